@@ -1,0 +1,3 @@
+#include "gfwrite.h"
+
+std::uint8_t* BackBuffer = nullptr;

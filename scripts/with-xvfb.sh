@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs a command with its own Xvfb server (a free display number), then stops
+# the server. KORRIN_XVFB_SCREEN overrides the screen geometry.
+set -euo pipefail
+screen=${KORRIN_XVFB_SCREEN:-1280x1024x24}
+for n in $(seq 90 190); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
+    display=$n
+    break
+  fi
+done
+Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -e /tmp/.X11-unix/X$display ] && break
+  sleep 0.05
+done
+export DISPLAY=":$display"
+"$@"
