@@ -9,6 +9,27 @@
 
 inline constexpr int kFrameWidth = 600;
 inline constexpr int kFrameHeight = 360;
+inline constexpr int kFrameBytes = kFrameWidth * kFrameHeight;
+
+inline constexpr std::uint8_t kGuardRowAbove = 0x73;
+inline constexpr std::uint8_t kGuardRowBelow = 0x65;
 
 // Row 0 of the frame; null while no frame exists.
 extern std::uint8_t* BackBuffer;
+
+// Allocates the frame with its two guard rows, then brings up the display
+// side (GfxPlatformInit). The frame rows are left as the heap gave them.
+void BackBufferCreate();
+// Frees the frame if there is one, then takes the display side down.
+void BackBufferDestroy();
+void BackBufferClear();
+
+void PutPixel(int x, int y, int colour);
+void DrawBox(int colour, int x1, int y1, int x2, int y2);
+void FillBox(int colour, int x1, int y1, int x2, int y2);
+// Zeroes width bytes of each of rows rows, stepping one frame row at a time.
+void ClearRows(std::uint8_t* first, int width, int rows);
+// Replaces every pixel p of the box by table[p].
+void RemapBox(const std::uint8_t* table, int x, int y, int width, int height);
+// Copies a width x height picture (stride width) with every byte, 0 included.
+void BlitOpaque(int x, int y, int width, int height, const std::uint8_t* pixels);

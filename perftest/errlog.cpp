@@ -1,0 +1,74 @@
+#include "errlog.h"
+
+#include "winmain.h"
+
+#include <cstdio>
+
+int errorCount = 0;
+
+namespace {
+
+const char kLogFileName[] = "debug.err";
+
+// Large enough for every format below around a pack entry name.
+constexpr int kFatalMessageSize = 512;
+
+[[noreturn]] void FatalFormatted(const char* format, const char* name)
+{
+    char buffer[kFatalMessageSize];
+    std::snprintf(buffer, sizeof buffer, format, name);
+    LogError(buffer);
+    FatalExit(kFatalExitCode);
+}
+
+} // namespace
+
+void LogError(const char* message)
+{
+    // Opened and closed per message so that each line is on disk before the
+    // program goes on, even if it ends straight afterwards. Text and binary
+    // mode are the same here.
+    std::FILE* f = std::fopen(kLogFileName, "a");
+    if (f == nullptr)
+        return;
+    std::fprintf(f, "%s\n", message);
+    std::fclose(f);
+    ++errorCount;
+}
+
+void LogErrorAlt(const char* message)
+{
+    LogError(message);
+}
+
+void ClearErrorLog()
+{
+    std::remove(kLogFileName);
+}
+
+void ReportErrorLog()
+{
+    if (errorCount != 0)
+        std::printf("Debug error messages in debug.err file\n");
+}
+
+void FatalOpenError(const char* name)
+{
+    FatalFormatted("Error opening/accessing %s", name);
+}
+
+void FatalNotFound(const char* name)
+{
+    FatalFormatted("Error finding %s", name);
+}
+
+void FatalDataError(const char* name)
+{
+    FatalFormatted("Error in data in %s", name);
+}
+
+void FatalError(const char* message)
+{
+    LogError(message);
+    FatalExit(kFatalExitCode);
+}

@@ -1,0 +1,29 @@
+#include "winmain.h"
+
+#include "errlog.h"
+#include "gfwrite.h"
+
+#include <cstdlib>
+
+// ---------------------------------------------------------------------------
+// Ending the program
+
+void FatalExit(int code)
+{
+    if (BackBuffer != nullptr)
+        BackBufferDestroy();
+    ReportErrorLog();
+    std::exit(code);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+int SettingLoad(std::uint32_t /*tag*/, std::int32_t* /*destination*/)
+{
+    return 0;
+}
+
+void SettingSave(std::uint32_t /*tag*/, const std::int32_t* /*source*/)
+{
+}
