@@ -96,7 +96,7 @@ DemoSound FormantBuzz()
     constexpr int kSyllables = 6;
     const std::size_t n = LoopLength(kLoopSec);
     const std::array<Vowel, kSyllables> vowels = {kA, kI, kO, kE, kU, kE};
-    const std::array<double, 5> widths = {90, 110, 140, 200, 260};
+    const std::array<double, 5> widths = {90, 110, 140, 180, 220};
 
     std::vector<double> out(n);
     double phase = 0; // in cycles of the fundamental
@@ -122,12 +122,12 @@ DemoSound FormantBuzz()
 
         double s = 0;
         for (int h = 1; h * pitch < 8000; ++h) {
-            // A buzz: harmonics falling at 6 dB an octave, shaped by the vowel,
+            // A buzz: harmonics falling at 3.3 dB an octave, shaped by the vowel,
             // faded out towards 8 kHz so none switches on or off abruptly as
             // the pitch moves.
             const double f = h * pitch;
             const double fade = f < 7000 ? 1.0 : 0.5 + 0.5 * std::cos(kTwoPi * 0.5 * (f - 7000) / 1000);
-            s += fade * FormantGain(f, centres, widths) / h * std::sin(kTwoPi * h * phase);
+            s += fade * FormantGain(f, centres, widths) * std::pow(h, -0.55) * std::sin(kTwoPi * h * phase);
         }
         out[i] = level * s;
         phase += pitch / kSampleRate;
@@ -190,9 +190,10 @@ DemoSound EngineHum()
         AddMode(mix, t, 68, 1.00 * level, 0.022);
         AddMode(mix, t, 205, 0.50 * level, 0.010);
         AddMode(mix, t, 640, 0.28 * level, 0.005);
-        AddMode(mix, t, 1480, 0.14 * level, 0.0025);
-        AddMode(mix, t, 3150, 0.07 * level, 0.0012);
-        AddNoiseBurst(mix, t, 0.30 * level, 0.0018, 1, noise);
+        AddMode(mix, t, 1480, 0.25 * level, 0.0025);
+        AddMode(mix, t, 2450, 0.15 * level, 0.0018);
+        AddMode(mix, t, 3900, 0.10 * level, 0.0010);
+        AddNoiseBurst(mix, t, 0.70 * level, 0.0018, 1, noise);
     }
 
     // Intake hiss under the firings: band-limited noise, one loop long and
@@ -203,7 +204,7 @@ DemoSound EngineHum()
     FilterLoop(hiss, Biquad::BandPass(1400, 0.8));
     std::vector<double>& out = mix.Samples();
     for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] += 0.12 * hiss[i];
+        out[i] += 0.24 * hiss[i];
 
     return {"demo3d.wav", "four-cylinder engine idling at 1500 rpm with a lope", std::move(out)};
 }

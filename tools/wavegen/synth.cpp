@@ -118,13 +118,19 @@ void FilterLoop(std::vector<double>& samples, Biquad filter)
 
 std::vector<std::int16_t> ToPcm16(const std::vector<double>& samples, double peakDbfs)
 {
+    // Struck resonances starting at phase 0 leave an offset; taking it off a
+    // whole loop keeps the join as it was.
+    double mean = 0;
+    for (const double x : samples)
+        mean += x;
+    mean /= static_cast<double>(samples.size());
     double peak = 0;
     for (const double x : samples)
-        peak = std::max(peak, std::fabs(x));
+        peak = std::max(peak, std::fabs(x - mean));
     const double gain = peak > 0 ? 32767.0 * std::pow(10.0, peakDbfs / 20.0) / peak : 0.0;
     std::vector<std::int16_t> out(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
-        out[i] = static_cast<std::int16_t>(std::lrint(samples[i] * gain));
+        out[i] = static_cast<std::int16_t>(std::lrint((samples[i] - mean) * gain));
     return out;
 }
 

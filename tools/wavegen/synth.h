@@ -71,7 +71,7 @@ private:
 // holds the end of the loop.
 void FilterLoop(std::vector<double>& samples, Biquad filter);
 
-// Scales so the largest magnitude sits at peakDbfs below full scale and
+// Removes any offset, scales so the largest magnitude sits at peakDbfs and
 // rounds to 16-bit samples.
 std::vector<std::int16_t> ToPcm16(const std::vector<double>& samples, double peakDbfs);
 
