@@ -89,6 +89,13 @@ int Run(const std::map<std::string, std::string>& args)
         bool ok = korrin::WritePngRgb(dir + "/background.png", paletted.width, paletted.height, rgb.data());
         ok = art::WriteWithRectsPng(dir + "/background_layout.png", paletted.width, paletted.height, rgb, kMainControls) && ok;
         ok = korrin::WritePngRgb(dir + "/background_truecolour.png", background.Width(), background.Height(), background.ToRgb8().data()) && ok;
+        art::Canvas shown(paletted.width, paletted.height);
+        shown.Fill([&](double x, double y) {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(paletted.width) + static_cast<std::size_t>(x)) * 3];
+            return art::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+        });
+        ok = art::WriteMainWindowMockupPng(dir + "/main_window.png", shown, bold, false) && ok;
+        ok = art::WriteMainWindowMockupPng(dir + "/main_window_demo4_demo5.png", shown, bold, true) && ok;
         ok = art::WriteEnlargedPng(dir + "/icon_x8.png", icon.Width(), icon.Height(), out.iconRgba, 8) && ok;
         ok = korrin::WriteBytes(dir + "/icon.bmp", out.iconBmp) && ok;
         ok = korrin::WriteBytes(dir + "/background.bmp", out.backgroundBmp) && ok;

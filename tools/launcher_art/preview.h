@@ -20,4 +20,12 @@ struct Rect {
 bool WriteWithRectsPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
                        const std::vector<Rect>& rects);
 
+class Canvas;
+class Font;
+
+// How the main window will look: the visible part of the background with
+// era-style grey buttons and the black labels over it. withOptional shows the
+// layout with the Demo 4 and Demo 5 buttons and "Internal Use Only".
+bool WriteMainWindowMockupPng(const std::string& path, const Canvas& background, const Font& bold, bool withOptional);
+
 } // namespace art
