@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kW = kBackgroundWidth;
 constexpr int kH = kBackgroundHeight;
-constexpr double kPi = 3.14159265358979323846;
 
 // The horizon: night sky above, a pale floor below on which the window's
 // labels (black text) stand.
