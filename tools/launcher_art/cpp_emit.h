@@ -1,0 +1,23 @@
+// Writes the launcher's pictures as C++ data for the launcher_assets library
+// (declared in launcher/assets/assets.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace art {
+
+struct EmittedAssets {
+    std::vector<std::uint8_t> backgroundBmp;
+    int iconWidth = 0, iconHeight = 0;
+    std::vector<std::uint8_t> iconRgba;
+    std::vector<std::uint8_t> iconBmp;
+    int cursorWidth = 0, cursorHeight = 0, cursorHotX = 0, cursorHotY = 0;
+    std::vector<std::uint8_t> cursorRgba;
+};
+
+// False when the file cannot be written.
+bool WriteAssetsCpp(const std::string& path, const EmittedAssets& assets);
+
+} // namespace art

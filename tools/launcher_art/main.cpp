@@ -1,0 +1,132 @@
+// Draws the launcher's pictures and writes them as C++ data for the
+// launcher_assets library, with PNG previews for people to look at.
+//
+//   launcher_art --cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]
+#include "background.h"
+#include "bmp_write.h"
+#include "cpp_emit.h"
+#include "hand_cursor.h"
+#include "icon.h"
+#include "preview.h"
+#include "quantise.h"
+#include "text.h"
+
+#include "png_write.h"
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace {
+
+// Where the main window's controls lie over the picture.
+const std::vector<art::Rect> kMainControls = {
+    {191, 16, 185, 25},  // cmdInstall
+    {78, 56, 410, 50},   // cmdDemo1
+    {78, 120, 410, 50},  // cmdDemo2, with demo4
+    {78, 136, 410, 50},  // cmdDemo2, without
+    {78, 184, 410, 50},  // cmdDemo3, with demo4
+    {78, 216, 410, 50},  // cmdDemo3, without
+    {78, 248, 410, 50},  // cmdDemo4
+    {78, 312, 410, 50},  // cmdDemo5
+    {496, 360, 57, 57},  // cmdExit
+    {0, 408, 97, 17},    // version label
+    {207, 376, 153, 17}, // maker label
+    {207, 392, 153, 17}, // "Internal Use Only"
+    {0, 0, 566, 425},    // what the window shows of the picture
+};
+
+// A window face grey for the icon's .bmp, which has no transparency.
+constexpr std::uint8_t kFaceGrey = 192;
+
+std::vector<std::uint8_t> OnGrey(const std::vector<std::uint8_t>& rgba)
+{
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const double a = rgba[i + 3] / 255.0;
+        for (int k = 0; k < 3; ++k)
+            rgb.push_back(static_cast<std::uint8_t>(rgba[i + static_cast<std::size_t>(k)] * a + kFaceGrey * (1 - a) + 0.5));
+    }
+    return rgb;
+}
+
+int Run(const std::map<std::string, std::string>& args)
+{
+    const art::Font bold(args.at("--bold"));
+    const art::Font boldItalic(args.at("--bold-italic"));
+    const art::Font regular(args.at("--regular"));
+
+    const art::Canvas background = art::DrawMainBackground({bold, boldItalic, regular});
+    const art::PalettedPicture paletted = art::Quantise(background, 0.8);
+    const art::Canvas icon = art::DrawAppIcon();
+    const art::CursorPicture cursor = art::DrawHandCursor();
+
+    art::EmittedAssets out;
+    out.backgroundBmp = korrin::EncodeBmp8(paletted.width, paletted.height, paletted.width, paletted.indices.data(),
+                                           paletted.palette.data(), 256);
+    out.iconWidth = icon.Width();
+    out.iconHeight = icon.Height();
+    out.iconRgba = icon.ToRgba8();
+    out.iconBmp = korrin::EncodeBmp24(icon.Width(), icon.Height(), OnGrey(out.iconRgba).data());
+    out.cursorWidth = cursor.width;
+    out.cursorHeight = cursor.height;
+    out.cursorHotX = cursor.hotX;
+    out.cursorHotY = cursor.hotY;
+    out.cursorRgba = cursor.rgba;
+    if (!art::WriteAssetsCpp(args.at("--cpp"), out)) {
+        std::fprintf(stderr, "launcher_art: cannot write %s\n", args.at("--cpp").c_str());
+        return 1;
+    }
+
+    const auto preview = args.find("--preview");
+    if (preview != args.end()) {
+        const std::string dir = preview->second;
+        std::vector<std::uint8_t> rgb(paletted.indices.size() * 3);
+        for (std::size_t i = 0; i < paletted.indices.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                rgb[i * 3 + static_cast<std::size_t>(k)] = paletted.palette[paletted.indices[i] * 3u + static_cast<unsigned>(k)];
+        bool ok = korrin::WritePngRgb(dir + "/background.png", paletted.width, paletted.height, rgb.data());
+        ok = art::WriteWithRectsPng(dir + "/background_layout.png", paletted.width, paletted.height, rgb, kMainControls) && ok;
+        ok = korrin::WritePngRgb(dir + "/background_truecolour.png", background.Width(), background.Height(), background.ToRgb8().data()) && ok;
+        art::Canvas shown(paletted.width, paletted.height);
+        shown.Fill([&](double x, double y) {
+            const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(paletted.width) + static_cast<std::size_t>(x)) * 3];
+            return art::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+        });
+        ok = art::WriteMainWindowMockupPng(dir + "/main_window.png", shown, bold, false) && ok;
+        ok = art::WriteMainWindowMockupPng(dir + "/main_window_demo4_demo5.png", shown, bold, true) && ok;
+        ok = art::WriteEnlargedPng(dir + "/icon_x8.png", icon.Width(), icon.Height(), out.iconRgba, 8) && ok;
+        ok = korrin::WriteBytes(dir + "/icon.bmp", out.iconBmp) && ok;
+        ok = korrin::WriteBytes(dir + "/background.bmp", out.backgroundBmp) && ok;
+        ok = art::WriteEnlargedPng(dir + "/cursor_x12.png", cursor.width, cursor.height, cursor.rgba, 12, cursor.hotX, cursor.hotY) && ok;
+        if (!ok) {
+            std::fprintf(stderr, "launcher_art: cannot write the previews in %s\n", dir.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::map<std::string, std::string> args;
+    for (int i = 1; i + 1 < argc; i += 2)
+        args[argv[i]] = argv[i + 1];
+    for (const char* required : {"--cpp", "--bold", "--bold-italic", "--regular"}) {
+        if (!args.count(required)) {
+            std::fprintf(stderr,
+                         "usage: %s --cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    try {
+        return Run(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "launcher_art: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,31 @@
+// PNG previews for people to look at while working on the pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace art {
+
+// An RGBA picture enlarged scale times over a grey checkerboard (so that
+// transparency shows), optionally with one pixel outlined in red.
+bool WriteEnlargedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba, int scale,
+                      int markX = -1, int markY = -1);
+
+struct Rect {
+    int left, top, width, height;
+};
+
+// The picture with rectangles outlined: where controls will lie over it.
+bool WriteWithRectsPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+                       const std::vector<Rect>& rects);
+
+class Canvas;
+class Font;
+
+// How the main window will look: the visible part of the background with
+// era-style grey buttons and the black labels over it. withOptional shows the
+// layout with the Demo 4 and Demo 5 buttons and "Internal Use Only".
+bool WriteMainWindowMockupPng(const std::string& path, const Canvas& background, const Font& bold, bool withOptional);
+
+} // namespace art
