@@ -16,3 +16,6 @@ if(TARGET KEST_W95)
   add_custom_command(TARGET korrin_package POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:KEST_W95> ${KORRIN_PACKAGE_DIR}/demo3/KEST_W95)
 endif()
+if(TARGET demo3_waves)
+  add_dependencies(korrin_package demo3_waves)
+endif()
