@@ -8,17 +8,20 @@
 
 // The emblem: a medallion (gold rims, a blue ring, a purple field with an
 // orange star burst) crossed by a red banner that carries "ZARN" in gold
-// letters with a dark outline, and the maker's name "ORLEK" beneath. Every
-// colour is taken from the palette, and every outer edge is gold, so the
-// anti-aliased rim fades into the black page along the font ramp instead of
-// through colours the palette lacks.
+// letters with a dark outline, and the maker's name "ORLEK" beneath.
+//
+// Every colour is taken from the palette, and every outer edge is gold, so
+// the anti-aliased rim fades into the black page along the font ramp instead
+// of through colours the palette lacks. The outermost rows and columns stay
+// black, so the picture shows no cut edge where it meets the page.
 
 namespace packgen {
 namespace {
 
 constexpr int kSamples = 4;
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kCentreX = 68.0;
-constexpr double kCentreY = 61.0;
+constexpr double kCentreY = 62.0;
 
 using Paint = std::function<Rgb(double x, double y)>;
 
@@ -119,7 +122,6 @@ std::vector<Point> Banner(double top, double bottom, double left, double right, 
 
 std::vector<Point> Burst(double cx, double cy, double outer, double inner, int tips)
 {
-    constexpr double kPi = 3.14159265358979323846;
     std::vector<Point> points;
     for (int i = 0; i < 2 * tips; ++i) {
         const double r = i % 2 == 0 ? outer : inner;
@@ -153,21 +155,26 @@ std::vector<std::uint8_t> BuildLogo(FontRenderer& renderer, const Palette& palet
     field.FillCircle(kCentreX, kCentreY, 46.5);
     picture.Fill(field, IndexGradient(palette, 70, 98, kCentreY - 46, kCentreY + 46));
 
-    // Star burst behind the banner, orange at the heart and red at the tips.
+    // Star burst behind the banner, orange at the heart and red at the tips;
+    // each point is lit on one flank and shaded on the other, so it stands
+    // out of the field like a faceted star.
     ShapeCanvas burst = NewMask();
     burst.FillPolygon(Burst(kCentreX, kCentreY, 45, 13, 8));
     picture.Fill(burst, [&palette](double x, double y) {
-        const double d = std::hypot(x - kCentreX, y - kCentreY);
-        return palette[std::size_t(std::lround(4 + 30 * std::clamp(d / 45, 0.0, 1.0)))];
+        const double t = std::clamp(std::hypot(x - kCentreX, y - kCentreY) / 45, 0.0, 1.0);
+        // Angle from the nearest tip, in eighths of a turn.
+        const double turns = (std::atan2(y - kCentreY, x - kCentreX) / (2 * kPi) + 0.25) * 8;
+        const bool lit = turns - std::round(turns) > 0;
+        return palette[std::size_t(std::lround(lit ? 4 + 22 * t : 22 + 26 * t))];
     });
 
     // Banner across the medallion with a gold border.
-    const double bannerTop = 43, bannerBottom = 79;
+    const double bannerTop = 44, bannerBottom = 80;
     ShapeCanvas bannerEdge = NewMask();
-    bannerEdge.FillPolygon(Banner(bannerTop - 2, bannerBottom + 2, 0.5, 135.5, 9));
+    bannerEdge.FillPolygon(Banner(bannerTop - 2, bannerBottom + 2, 1.5, 134.5, 9));
     picture.Fill(bannerEdge, GoldGradient(palette, bannerTop, bannerBottom, 0.55));
     ShapeCanvas banner = NewMask();
-    banner.FillPolygon(Banner(bannerTop, bannerBottom, 3.5, 132.5, 8));
+    banner.FillPolygon(Banner(bannerTop, bannerBottom, 4.5, 131.5, 8));
     picture.Fill(banner, IndexGradient(palette, 24, 50, bannerTop, bannerBottom));
 
     // "ZARN": dark outline, then the gold letters.
