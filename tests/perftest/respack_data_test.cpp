@@ -46,7 +46,7 @@ std::vector<DirEntry> Directory()
     return entries;
 }
 
-const DirEntry& Find(const std::vector<DirEntry>& dir, const std::string& name)
+DirEntry Find(const std::vector<DirEntry>& dir, const std::string& name)
 {
     const auto it = std::find_if(dir.begin(), dir.end(), [&](const DirEntry& e) { return e.name == name; });
     if (it == dir.end())
@@ -148,7 +148,7 @@ TEST(ResPackLayout, TextsAreExactWithTheirNulsAndNoGaps)
 {
     const std::vector<DirEntry> dir = Directory();
     for (const ExpectedText& t : kTexts) {
-        const DirEntry& e = Find(dir, t.name);
+        const DirEntry e = Find(dir, t.name);
         const std::string stored(reinterpret_cast<const char*>(ResPackData + e.offset), e.size);
         EXPECT_EQ(stored, std::string(t.text) + '\0') << t.name;
     }
@@ -159,7 +159,7 @@ TEST(ResPackLayout, TextsAreExactWithTheirNulsAndNoGaps)
 
 TEST(ResPackLayout, LineBreakMarkerIsTwoPlainCharacters)
 {
-    const DirEntry& e = Find(Directory(), "DGW_REAL");
+    const DirEntry e = Find(Directory(), "DGW_REAL");
     const std::string text(reinterpret_cast<const char*>(ResPackData + e.offset));
     const std::size_t marker = text.find('\\');
     ASSERT_NE(marker, std::string::npos);
@@ -348,7 +348,7 @@ TEST(ResPackPropFont, RecordsFollowTheTableBackToBackAndArePadded)
 {
     const std::vector<DirEntry> dir = Directory();
     for (const FontCase& f : kFonts) {
-        const DirEntry& entry = Find(dir, f.name);
+        const DirEntry entry = Find(dir, f.name);
         const ParsedFont font = ParseFont(entry);
         std::size_t expectedOffset = 1024;
         for (const Glyph& g : font.glyphs) {
