@@ -83,6 +83,12 @@ public:
                 Put(x + c, y + r, src[std::size_t(r / scale) * w + c / scale]);
         }
     }
+    Sheet Cropped(int height) const
+    {
+        Sheet out(width_, std::min(height, height_));
+        out.CopyFrom(*this, 0, 0, 1);
+        return out;
+    }
     void CopyFrom(const Sheet& other, int x, int y, int scale)
     {
         for (int r = 0; r < other.height_ * scale; ++r) {
@@ -327,7 +333,7 @@ Sheet DiagnosticsPage()
 
 Sheet Overview()
 {
-    Sheet s(1240, 1200);
+    Sheet s(1240, 1400);
     const PropFontView small = SmallFont();
     const PropFontView big = BigFont();
 
@@ -361,7 +367,11 @@ Sheet Overview()
     y = DrawAllGlyphs(s, small, 10, y, 1230, 32, 22);
     big.Draw(s, 10, y + 34, "The quick brown fox jumps: 0123456789 Zo\xeb \xc9t\xe9 \xab\xc7" "a\xbb");
     small.Draw(s, 10, y + 62, "CPU/Video  Gamers Performance Test v1.4  Pentium 166  P-Pro 200  Elapsed: 1:5.3  Quiz@#$%&*");
-    return s;
+    y += 80;
+
+    // The logo again at twice its size, to judge its edges.
+    s.Blit(10, y, 136, 146, Entry("LOGO"), 2);
+    return s.Cropped(y + 2 * 146 + 10);
 }
 
 } // namespace

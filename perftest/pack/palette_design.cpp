@@ -44,6 +44,8 @@ constexpr Key kCycleKeys[] = {
     {146, 60, 200, 220}, // cyan
     {170, 255, 250, 215}, // pale gold, the ramp's bright end
 };
+static_assert(kCycleKeys[0].index == kColourRawText, "the cycle starts at the orange of the Raw: line");
+static_assert(kCycleKeys[std::size(kCycleKeys) - 1].index == kFontRampBright, "the cycle ends on the ramp");
 
 // The ramp's colour at a level from 0 (black) to 1 (brightest).
 struct RampKey {
