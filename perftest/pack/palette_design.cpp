@@ -6,7 +6,8 @@
 
 // Design of the palette.
 //
-// Colour 0 is black; the program forces it so whatever the pack holds.
+// Colour 0 is black, and the program forces it to black whatever the pack
+// holds.
 //
 // Colours 1-4 are the interface colours, bright on the black page: 1 white
 // and 2 gold alternate in the highlight frame (so the two must differ
