@@ -1,6 +1,7 @@
 #include "ds/recording.h"
 
 #include <charconv>
+#include <deque>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -26,7 +27,7 @@ struct RecordingBackend::Recorder {
   HRESULT softwareRefusal = DS_OK;
   DWORD lockSplit = 0;
   WAVEFORMATEX deviceFormat{WAVE_FORMAT_PCM, 2, 22050, 88200, 4, 16, 0};
-  std::vector<BufferRecord> buffers;
+  std::deque<BufferRecord> buffers;  // references stay valid as it grows
   DeviceRecord device;
   std::weak_ptr<DeviceShared> shared;
 
@@ -146,11 +147,11 @@ class RecordingBuffer final : public SecondaryBuffer {
                   std::shared_ptr<Recorder> recorder, int id)
       : SecondaryBuffer(std::move(device), desc, where), recorder_(std::move(recorder)), id_(id) {
     Publish();
+    Record().contents = state().data;
   }
 
   ~RecordingBuffer() override {
     recorder_->Note(Op::Release, id_, "Release(" + Num(id_) + ")");
-    Publish();
     Record().released = true;
   }
 
@@ -180,8 +181,12 @@ class RecordingBuffer final : public SecondaryBuffer {
                [&] { return SecondaryBuffer::Lock(offset, bytes, ptr1, len1, ptr2, len2, flags); });
   }
   HRESULT Unlock(void* ptr1, DWORD len1, void* ptr2, DWORD len2) override {
-    return Run(Op::Unlock, "Unlock(" + Num(id_) + ", " + Num(len1) + ", " + Num(len2) + ")",
-               [&] { return SecondaryBuffer::Unlock(ptr1, len1, ptr2, len2); });
+    HRESULT hr =
+        Run(Op::Unlock, "Unlock(" + Num(id_) + ", " + Num(len1) + ", " + Num(len2) + ")",
+            [&] { return SecondaryBuffer::Unlock(ptr1, len1, ptr2, len2); });
+    // What was written becomes the contents when the lock ends.
+    if (!locked()) Record().contents = state().data;
+    return hr;
   }
   HRESULT Play(DWORD reserved1, DWORD priority, DWORD flags) override {
     return Run(Op::Play,
@@ -221,7 +226,6 @@ class RecordingBuffer final : public SecondaryBuffer {
     r.flags = s.flags;
     r.location = s.location;
     r.format = s.format;
-    r.contents = s.data;
     r.playing = s.playing;
     r.looping = s.looping;
     r.volume = s.volume;

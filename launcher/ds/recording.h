@@ -72,7 +72,8 @@ struct RecordedCall {
   HRESULT result;
 };
 
-// A secondary buffer as it stands now, or stood when it was released.
+// A secondary buffer as it stands now, or stood when it was released. contents
+// are the bytes as of the last Unlock.
 struct BufferRecord {
   int id = 0;
   DWORD flags = 0;
@@ -132,7 +133,8 @@ class RecordingBackend : public Backend {
   std::vector<std::string> CallTexts() const;
   void ClearCalls();
   int BufferCount() const;
-  const BufferRecord& Buffer(int id) const;  // 1 .. BufferCount()
+  // 1 .. BufferCount(); the reference stays valid while the backend lives.
+  const BufferRecord& Buffer(int id) const;
   const DeviceRecord& Device() const;
   int HardwareVoicesInUse() const;
 
