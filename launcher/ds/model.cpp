@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace ds {
@@ -332,7 +333,13 @@ HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc,
   } else if (!software && shared_->voices.Available()) {
     where = Location::Hardware;
   }
-  return MakeSecondary(*desc, where, buffer);
+  try {
+    return MakeSecondary(*desc, where, buffer);
+  } catch (const std::bad_alloc&) {
+    // The size comes from a wave file's data length, up to DSBSIZE_MAX.
+    buffer = nullptr;
+    return DSERR_OUTOFMEMORY;
+  }
 }
 
 HRESULT SoundDevice::SetSpeakerConfig(DWORD config) {

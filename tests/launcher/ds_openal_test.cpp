@@ -362,6 +362,20 @@ TEST_F(OpenAlLoopbackTest, RewritingAPlayingBufferIsHeardAtOnce) {
   }
 }
 
+TEST_F(OpenAlLoopbackTest, ABufferPlayedBeforeItIsWrittenSoundsOnceItIs) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | location, kRate * 2, 0, &format};
+    std::shared_ptr<IDirectSoundBuffer> buffer;
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, buffer, nullptr), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_EQ(Peak(), 0.0f);
+    Fill(*buffer, ToneBytes(1, 16));
+    EXPECT_GT(Peak(), 0.1f);
+  }
+}
+
 TEST_F(OpenAlLoopbackTest, EightBitAndStereoBuffers) {
   {
     // 8-bit unsigned mono: placed like a 16-bit one.

@@ -76,13 +76,13 @@ class Device final : public SoundDevice {
     if (headphones && !al_->hrtfAvailable()) return DSERR_UNSUPPORTED;
     const bool old = al_->hrtfWanted;
     al_->hrtfWanted = headphones;
-    if (!al_->Reset()) {
-      al_->hrtfWanted = old;
-      al_->Reset();
-      return DSERR_GENERIC;
-    }
-    if (headphones && !al_->HrtfEnabled()) return DSERR_UNSUPPORTED;
-    return DS_OK;
+    const bool reset = al_->Reset();
+    if (reset && (!headphones || al_->HrtfEnabled())) return DS_OK;
+    // Refused, or HRTF would not come on (an output rate other than 44100 or
+    // 48000 Hz): the device goes back to the setting it had.
+    al_->hrtfWanted = old;
+    al_->Reset();
+    return reset ? DSERR_UNSUPPORTED : DSERR_GENERIC;
   }
 
  private:

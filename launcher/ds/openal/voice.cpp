@@ -77,10 +77,8 @@ HRESULT Voice::Create() {
       alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
     }
   }
+  // Nothing is attached until the first Unlock: until then it plays silence.
   HRESULT hr = Check();
-  if (FAILED(hr)) return hr;
-  // A new buffer holds silence, so that playing it before it is written works.
-  hr = Upload();
   if (FAILED(hr)) return hr;
   return UpdateVoice();
 }
@@ -91,8 +89,8 @@ HRESULT Voice::Upload() {
   const ALsizei count = static_cast<ALsizei>(sources_.size());
 
   // A buffer in use cannot be refilled: detach it, and carry on from the same
-  // sample afterwards.
-  const bool wasPlaying = attached_ && Playing();
+  // sample afterwards. One played before it held anything starts now.
+  const bool wasPlaying = attached_ ? Playing() : s.playing;
   ALint offset = 0;
   if (attached_) alGetSourcei(sources_[0], AL_SAMPLE_OFFSET, &offset);
   alSourceStopv(count, sources_.data());
@@ -106,20 +104,19 @@ HRESULT Voice::Upload() {
   const bool eightBit = s.format.wBitsPerSample == 8;
 
   if (Emulated()) {
-    std::vector<std::int16_t> left(frames * 2, 0), right(frames * 2, 0);
+    // Two stereo copies, the samples on one side and silence on the other.
+    const std::uint8_t silence = eightBit ? 0x80 : 0x00;
+    std::vector<std::uint8_t> left(frames * blockAlign * 2, silence);
+    std::vector<std::uint8_t> right(left);
     for (size_t i = 0; i < frames; ++i) {
-      std::int16_t sample;
-      if (eightBit) {
-        sample = static_cast<std::int16_t>((s.data[i] - 128) * 256);
-      } else {
-        sample = static_cast<std::int16_t>(s.data[2 * i] | (s.data[2 * i + 1] << 8));
-      }
-      left[2 * i] = sample;
-      right[2 * i + 1] = sample;
+      const std::uint8_t* sample = &s.data[i * blockAlign];
+      std::copy(sample, sample + blockAlign, &left[2 * i * blockAlign]);
+      std::copy(sample, sample + blockAlign, &right[(2 * i + 1) * blockAlign]);
     }
-    const auto bytes = static_cast<ALsizei>(frames * 4);
-    alBufferData(buffers_[0], AL_FORMAT_STEREO16, left.data(), bytes, rate);
-    alBufferData(buffers_[1], AL_FORMAT_STEREO16, right.data(), bytes, rate);
+    const ALenum format = eightBit ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+    const auto bytes = static_cast<ALsizei>(left.size());
+    alBufferData(buffers_[0], format, left.data(), bytes, rate);
+    alBufferData(buffers_[1], format, right.data(), bytes, rate);
   } else {
     ALenum format;
     if (s.format.nChannels == 1) {
