@@ -542,6 +542,20 @@ TEST_F(OpenAlDeviceTest, LoopbackVariableOpensTheLoopbackDevice) {
       ::testing::ExitedWithCode(20), "");
 }
 
+TEST_F(OpenAlDeviceTest, ADeviceKeptUntilTheProgramEndsClosesCleanly) {
+  // As the launcher's module-level objects are when the service half started.
+  auto keepUntilExit = [] {
+    static std::shared_ptr<IDirectSound> kept;
+    static std::shared_ptr<IDirectSoundBuffer> primary;
+    InstallBackend(openal::MakeLoopbackBackend());
+    DirectSoundCreate(nullptr, kept, nullptr);
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0, nullptr};
+    kept->CreateSoundBuffer(&desc, primary, nullptr);
+    std::exit(kept && primary ? 0 : 1);
+  };
+  EXPECT_EXIT(keepUntilExit(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(OpenAlDeviceTest, OnlyTheDefaultDeviceExists) {
   InstallBackend(openal::MakeLoopbackBackend());
   std::shared_ptr<IDirectSound> device;

@@ -9,8 +9,10 @@
 namespace ds::openal {
 
 std::vector<std::weak_ptr<AlDevice>>& LoopbackDevices() {
-  static std::vector<std::weak_ptr<AlDevice>> devices;
-  return devices;
+  // Never destroyed: the launcher keeps its device in a module-level object that
+  // may be dropped only while the program exits, after this would have gone.
+  static auto* devices = new std::vector<std::weak_ptr<AlDevice>>;
+  return *devices;
 }
 
 AlDevice::AlDevice(ALCdevice* device, bool loopback, int hardwareVoices)

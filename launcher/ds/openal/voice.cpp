@@ -172,8 +172,11 @@ HRESULT Voice::UpdateVoice() {
         distance = DistanceGain(s.x, s.y, s.z, device().rolloffFactor);
         pan = Pan(s.x, s.z);
       }
+      // Both sides change in the same mix, never one before the other.
+      alDeferUpdatesSOFT();
       alSourcef(sources_[0], AL_GAIN, static_cast<float>(gain * distance * pan.left));
       alSourcef(sources_[1], AL_GAIN, static_cast<float>(gain * distance * pan.right));
+      alProcessUpdatesSOFT();
     } else {
       alSourcef(sources_[0], AL_GAIN, static_cast<float>(gain));
     }
