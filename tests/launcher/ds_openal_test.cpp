@@ -1,0 +1,575 @@
+// The OpenAL Soft backend, listened to on OpenAL Soft's loopback device: a
+// steady tone goes in through the sound layer and the rendered stereo mix is
+// measured per channel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ds/backend.h"
+#include "ds/dsound.h"
+#include "ds/model.h"
+#include "ds/openal/backend.h"
+#include "ds/openal/emulation.h"
+
+namespace ds {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kAmplitude = 0.5;  // of full scale
+constexpr DWORD kLoaderFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME |
+                               DSBCAPS_STATIC | DSBCAPS_CTRL3D;
+constexpr DWORD kSpeakers = 0x00B40004;
+
+struct Levels {
+  double left;
+  double right;
+  double Energy() const { return left * left + right * right; }
+};
+
+double Db(double ratio) { return 20.0 * std::log10(ratio); }
+double EnergyDb(const Levels& a, const Levels& b) { return 10.0 * std::log10(a.Energy() / b.Energy()); }
+
+// RMS of the tone at full level, the reference for every gain below.
+double ToneRms() { return kAmplitude / std::sqrt(2.0); }
+
+// One second of a 441 Hz sine (exactly 100 samples a period, so it loops
+// without a seam) in the left channel; a stereo tone leaves the right one silent.
+std::vector<std::uint8_t> ToneBytes(int channels, int bits) {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < kRate; ++i) {
+    const double s = kAmplitude * std::sin(2.0 * M_PI * 441.0 * i / kRate);
+    for (int c = 0; c < channels; ++c) {
+      const double v = c == 0 ? s : 0.0;
+      if (bits == 8) {
+        bytes.push_back(static_cast<std::uint8_t>(128 + std::lrint(v * 127.0)));
+      } else {
+        const auto sample = static_cast<std::int16_t>(std::lrint(v * 32767.0));
+        bytes.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
+      }
+    }
+  }
+  return bytes;
+}
+
+void Fill(IDirectSoundBuffer& buffer, const std::vector<std::uint8_t>& bytes) {
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  DWORD l1 = 0, l2 = 0;
+  ASSERT_EQ(buffer.Lock(0, static_cast<DWORD>(bytes.size()), &p1, &l1, &p2, &l2, 0), DS_OK);
+  ASSERT_EQ(l1, bytes.size());
+  ASSERT_EQ(l2, 0u);
+  std::memcpy(p1, bytes.data(), l1);
+  ASSERT_EQ(buffer.Unlock(p1, l1, p2, l2), DS_OK);
+}
+
+struct Source {
+  std::shared_ptr<IDirectSoundBuffer> buffer;
+  std::shared_ptr<IDirectSound3DBuffer> in3d;
+};
+
+const char* Name(DWORD location) {
+  return location == DSBCAPS_LOCHARDWARE ? "hardware" : "software";
+}
+
+class OpenAlLoopbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv(openal::kHardwareVoicesVariable);
+    InstallBackend(openal::MakeLoopbackBackend());
+    ASSERT_EQ(DirectSoundCreate(nullptr, device_, nullptr), DS_OK);
+    ASSERT_EQ(device_->SetCooperativeLevel(1, DSSCL_PRIORITY), DS_OK);
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0, nullptr};
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, primary_, nullptr), DS_OK);
+    ASSERT_EQ(primary_->QueryInterface(listener_), DS_OK);
+    ASSERT_EQ(listener_->SetRolloffFactor(0.75f, DS3D_IMMEDIATE), DS_OK);
+  }
+
+  void TearDown() override {
+    listener_ = nullptr;
+    primary_ = nullptr;
+    device_ = nullptr;
+    InstallBackend(nullptr);
+  }
+
+  // A looping tone buffer created as the wave loader creates them, placed at
+  // (x, y, z) and playing at full volume.
+  Source Tone(DWORD location, float x, float y, float z, int channels = 1, int bits = 16) {
+    Source source;
+    WAVEFORMATEX format{WAVE_FORMAT_PCM,
+                        static_cast<WORD>(channels),
+                        kRate,
+                        static_cast<DWORD>(kRate * channels * bits / 8),
+                        static_cast<WORD>(channels * bits / 8),
+                        static_cast<WORD>(bits),
+                        0};
+    const std::vector<std::uint8_t> bytes = ToneBytes(channels, bits);
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | location,
+                      static_cast<DWORD>(bytes.size()), 0, &format};
+    EXPECT_EQ(device_->CreateSoundBuffer(&desc, source.buffer, nullptr), DS_OK);
+    if (!source.buffer) return source;
+    Fill(*source.buffer, bytes);
+    EXPECT_EQ(source.buffer->QueryInterface(source.in3d), DS_OK);
+    EXPECT_EQ(source.in3d->SetPosition(x, y, z, DS3D_IMMEDIATE), DS_OK);
+    EXPECT_EQ(source.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    return source;
+  }
+
+  // Lets parameter changes settle, then measures one second of the mix.
+  static Levels Listen() {
+    std::vector<float> mix;
+    EXPECT_TRUE(openal::RenderLoopback(kRate / 10, mix));
+    EXPECT_TRUE(openal::RenderLoopback(kRate, mix));
+    double left = 0.0, right = 0.0;
+    for (int i = 0; i < kRate; ++i) {
+      left += static_cast<double>(mix[2 * i]) * mix[2 * i];
+      right += static_cast<double>(mix[2 * i + 1]) * mix[2 * i + 1];
+    }
+    return {std::sqrt(left / kRate), std::sqrt(right / kRate)};
+  }
+
+  // The largest sample magnitude of the next tenth of a second.
+  static float Peak() {
+    std::vector<float> mix;
+    EXPECT_TRUE(openal::RenderLoopback(kRate / 10, mix));
+    float peak = 0.0f;
+    for (float v : mix) peak = std::max(peak, std::fabs(v));
+    return peak;
+  }
+
+  std::shared_ptr<IDirectSound> device_;
+  std::shared_ptr<IDirectSoundBuffer> primary_;
+  std::shared_ptr<IDirectSound3DListener> listener_;
+};
+
+TEST_F(OpenAlLoopbackTest, SideOfTheSourceIsTheLouderChannel) {
+  struct Case {
+    DWORD location;
+    float x, z;
+    bool rightLouder;
+    double minDb;  // how much louder at least
+  };
+  const Case cases[] = {
+      {DSBCAPS_LOCHARDWARE, 5, 0, true, 40.0},  {DSBCAPS_LOCHARDWARE, -5, 0, false, 40.0},
+      {DSBCAPS_LOCSOFTWARE, 5, 0, true, 40.0},  {DSBCAPS_LOCSOFTWARE, -5, 0, false, 40.0},
+      {DSBCAPS_LOCHARDWARE, 3, 4, true, 6.0},   {DSBCAPS_LOCSOFTWARE, -3, -4, false, 6.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.location)) + " at x=" + std::to_string(c.x) +
+                 " z=" + std::to_string(c.z));
+    Source source = Tone(c.location, c.x, 0.0f, c.z);
+    const Levels levels = Listen();
+    const double louder = c.rightLouder ? levels.right : levels.left;
+    const double quieter = c.rightLouder ? levels.left : levels.right;
+    EXPECT_GT(louder, 0.01);
+    EXPECT_GT(Db(louder / std::max(quieter, 1e-9)), c.minDb);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, AheadIsInFrontOfTheListener) {
+  // DirectSound's +z is ahead. On stereo speakers OpenAL Soft plays a source
+  // behind the listener about 3 dB quieter than the same source ahead, which
+  // shows whether the layer turned z round.
+  Levels ahead, behind;
+  {
+    Source source = Tone(DSBCAPS_LOCHARDWARE, 0.0f, 0.0f, 2.0f);
+    ahead = Listen();
+  }
+  {
+    Source source = Tone(DSBCAPS_LOCHARDWARE, 0.0f, 0.0f, -2.0f);
+    behind = Listen();
+  }
+  EXPECT_GT(EnergyDb(ahead, behind), 2.0);
+}
+
+TEST_F(OpenAlLoopbackTest, DistanceFollowsTheClampedInverseLawWithTheListenersRolloff) {
+  struct Case {
+    float distance;
+    float rolloff;
+    double gain;  // 1 / (1 + rolloff * (max(d, 1) - 1))
+  };
+  const Case cases[] = {
+      {5.0f, 0.75f, 0.25}, {3.0f, 0.75f, 0.4}, {0.5f, 0.75f, 1.0},
+      {5.0f, 0.0f, 1.0},   {5.0f, 2.0f, 1.0 / 9.0},
+  };
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    // Made before the rolloff changes: a new factor reaches existing buffers.
+    Source source = Tone(location, 5.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(Name(location)) + " d=" + std::to_string(c.distance) +
+                   " rolloff=" + std::to_string(c.rolloff));
+      ASSERT_EQ(listener_->SetRolloffFactor(c.rolloff, DS3D_IMMEDIATE), DS_OK);
+      ASSERT_EQ(source.in3d->SetPosition(c.distance, 0.0f, 0.0f, DS3D_IMMEDIATE), DS_OK);
+      const Levels levels = Listen();
+      // Fully to the right, the right channel carries the whole distance gain.
+      EXPECT_NEAR(levels.right / ToneRms(), c.gain, 0.02 * c.gain);
+      EXPECT_LT(levels.left, 0.01 * levels.right);
+    }
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, VolumeIsHundredthsOfADecibel) {
+  const LONG volumes[] = {0, -100, -600, -2000, -4000};
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    Source source = Tone(location, 5.0f, 0.0f, 0.0f);
+    const Levels full = Listen();
+    for (LONG v : volumes) {
+      SCOPED_TRACE(std::string(Name(location)) + " volume " + std::to_string(v));
+      ASSERT_EQ(source.buffer->SetVolume(v), DS_OK);
+      const double expected = std::pow(10.0, v / 2000.0);  // -600: 0.501
+      EXPECT_NEAR(Listen().right / full.right, expected, 0.01 * expected);
+    }
+    ASSERT_EQ(source.buffer->SetVolume(DSBVOLUME_MIN), DS_OK);
+    Listen();
+    EXPECT_EQ(Peak(), 0.0f) << Name(location) << " at DSBVOLUME_MIN";
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, MinimumVolumeIsSilentWithHeadphonesToo) {
+  ASSERT_EQ(device_->SetSpeakerConfig(DSSPEAKER_HEADPHONE), DS_OK);
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    Source source = Tone(location, 2.0f, 0.0f, 3.0f);
+    ASSERT_EQ(source.buffer->SetVolume(DSBVOLUME_MIN), DS_OK);
+    Listen();
+    EXPECT_EQ(Peak(), 0.0f) << Name(location);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, StereoModePlaysCentredAtTheLevelOfASourceAheadAtDistanceOne) {
+  Levels ahead;
+  {
+    Source reference = Tone(DSBCAPS_LOCHARDWARE, 0.0f, 0.0f, 1.0f);
+    ahead = Listen();
+  }
+  EXPECT_NEAR(Db(ahead.left / ahead.right), 0.0, 0.05);
+
+  struct Case {
+    float x, y, z;
+  };
+  const Case positions[] = {{5, 0, 0}, {-5, 0, 0}, {0, 0, -8}, {2, 10, 1}};
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    for (const Case& p : positions) {
+      SCOPED_TRACE(std::string(Name(location)) + " at " + std::to_string(p.x) + "," +
+                   std::to_string(p.y) + "," + std::to_string(p.z));
+      Source source = Tone(location, p.x, p.y, p.z);
+      ASSERT_EQ(source.in3d->SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE), DS_OK);
+      const Levels levels = Listen();
+      EXPECT_NEAR(Db(levels.left / levels.right), 0.0, 0.1);
+      EXPECT_NEAR(Db(levels.left / ahead.left), 0.0, 0.25);
+      // Back to 3D: the position counts again.
+      ASSERT_EQ(source.in3d->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE), DS_OK);
+      const Levels placed = Listen();
+      if (p.x != 0.0f) {
+        EXPECT_GT(std::fabs(Db(placed.left / placed.right)), 3.0);
+      }
+    }
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, SoftwareRowPlaysAsLoudAsTheHardwareRow) {
+  struct Case {
+    float x, z;
+  };
+  // The sides, ahead, and two directions in between (radius 5). Behind the
+  // listener OpenAL Soft's own renderer plays quieter than a plain pan.
+  const Case positions[] = {{5, 0}, {-5, 0}, {0, 5}, {2.5f, 4.33f}, {-3.54f, 3.54f}};
+  for (const Case& p : positions) {
+    SCOPED_TRACE("at x=" + std::to_string(p.x) + " z=" + std::to_string(p.z));
+    Levels hardware, software, softwareRow;
+    {
+      Source source = Tone(DSBCAPS_LOCHARDWARE, p.x, 0.0f, p.z);
+      hardware = Listen();
+    }
+    {
+      Source source = Tone(DSBCAPS_LOCSOFTWARE, p.x, 0.0f, p.z);
+      software = Listen();
+      // The launcher's software row plays with 700 more hundredths of attenuation.
+      ASSERT_EQ(source.buffer->SetVolume(-700), DS_OK);
+      softwareRow = Listen();
+    }
+    EXPECT_NEAR(EnergyDb(software, hardware), 0.0, 1.0);
+    EXPECT_NEAR(EnergyDb(softwareRow, hardware), -7.0, 1.0);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, HeadphonesTurnHrtfOnWithoutTouchingTheSoftwarePan) {
+  ASSERT_FALSE(openal::LoopbackHrtfEnabled());
+  ASSERT_EQ(device_->SetSpeakerConfig(DSSPEAKER_HEADPHONE), DS_OK);
+  EXPECT_TRUE(openal::LoopbackHrtfEnabled());
+  {
+    Source source = Tone(DSBCAPS_LOCHARDWARE, 5.0f, 0.0f, 0.0f);
+    const Levels levels = Listen();
+    EXPECT_GT(Db(levels.right / levels.left), 3.0);
+    // HRTF reaches the far ear too, which plain panning never does.
+    EXPECT_GT(levels.left, 0.01 * levels.right);
+  }
+  {
+    Source source = Tone(DSBCAPS_LOCSOFTWARE, 5.0f, 0.0f, 0.0f);
+    const Levels levels = Listen();
+    EXPECT_GT(levels.right, 0.01);
+    EXPECT_EQ(levels.left, 0.0);
+  }
+  ASSERT_EQ(device_->SetSpeakerConfig(kSpeakers), DS_OK);
+  EXPECT_FALSE(openal::LoopbackHrtfEnabled());
+  Source source = Tone(DSBCAPS_LOCHARDWARE, 5.0f, 0.0f, 0.0f);
+  EXPECT_LT(Listen().left, 1e-4);
+}
+
+TEST_F(OpenAlLoopbackTest, StopPausesAndPlayGoesOn) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    Source source = Tone(location, 1.0f, 0.0f, 1.0f);
+    EXPECT_GT(Peak(), 0.1f);
+    ASSERT_EQ(source.buffer->Stop(), DS_OK);
+    Peak();
+    EXPECT_EQ(Peak(), 0.0f);
+    ASSERT_EQ(source.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_GT(Peak(), 0.1f);
+    // Play on a playing buffer does not restart it, it keeps on sounding.
+    ASSERT_EQ(source.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_GT(Peak(), 0.1f);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, WithoutLoopingTheSoundEndsWithTheBuffer) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    Source source = Tone(location, 1.0f, 0.0f, 1.0f);
+    ASSERT_EQ(source.buffer->Stop(), DS_OK);
+    Peak();
+    ASSERT_EQ(source.buffer->Play(0, 0, 0), DS_OK);
+    EXPECT_GT(Peak(), 0.1f);
+    std::vector<float> rest;
+    ASSERT_TRUE(openal::RenderLoopback(kRate, rest));  // past the one second it holds
+    EXPECT_EQ(Peak(), 0.0f);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, RewritingAPlayingBufferIsHeardAtOnce) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    Source source = Tone(location, 1.0f, 0.0f, 1.0f);
+    EXPECT_GT(Peak(), 0.1f);
+    Fill(*source.buffer, std::vector<std::uint8_t>(kRate * 2, 0));
+    Peak();
+    EXPECT_EQ(Peak(), 0.0f);
+    Fill(*source.buffer, ToneBytes(1, 16));
+    EXPECT_GT(Peak(), 0.1f);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, ABufferPlayedBeforeItIsWrittenSoundsOnceItIs) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | location, kRate * 2, 0, &format};
+    std::shared_ptr<IDirectSoundBuffer> buffer;
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, buffer, nullptr), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_EQ(Peak(), 0.0f);
+    Fill(*buffer, ToneBytes(1, 16));
+    EXPECT_GT(Peak(), 0.1f);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, EightBitAndStereoBuffers) {
+  {
+    // 8-bit unsigned mono: placed like a 16-bit one.
+    Source source = Tone(DSBCAPS_LOCHARDWARE, 5.0f, 0.0f, 0.0f, 1, 8);
+    const Levels levels = Listen();
+    EXPECT_NEAR(levels.right / ToneRms(), 0.25, 0.01);
+    EXPECT_LT(levels.left, 0.01 * levels.right);
+  }
+  {
+    Source source = Tone(DSBCAPS_LOCSOFTWARE, -5.0f, 0.0f, 0.0f, 1, 8);
+    const Levels levels = Listen();
+    EXPECT_NEAR(levels.left / ToneRms(), 0.25, 0.01);
+    EXPECT_EQ(levels.right, 0.0);
+  }
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    // A stereo 3D buffer plays unpositioned: its left channel stays on the left
+    // although the buffer is placed far to the right.
+    SCOPED_TRACE(Name(location));
+    Source source = Tone(location, 5.0f, 0.0f, 0.0f, 2, 16);
+    const Levels levels = Listen();
+    EXPECT_GT(Db(levels.left / std::max(levels.right, 1e-9)), 3.0);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, PrimaryFormatIsReportedAsSet) {
+  WAVEFORMATEX format{};
+  DWORD written = 0;
+  ASSERT_EQ(primary_->GetFormat(&format, sizeof format, &written), DS_OK);
+  EXPECT_EQ(written, 18u);
+  EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+  EXPECT_EQ(format.nChannels, 2);
+  EXPECT_EQ(format.nSamplesPerSec, 44100u);
+  EXPECT_EQ(format.wBitsPerSample, 16);
+
+  const WAVEFORMATEX wanted{WAVE_FORMAT_PCM, 1, 22050, 22050, 1, 8, 18};
+  ASSERT_EQ(primary_->SetFormat(&wanted), DS_OK);
+  ASSERT_EQ(primary_->GetFormat(&format, sizeof format, &written), DS_OK);
+  EXPECT_EQ(std::memcmp(&format, &wanted, sizeof format), 0);
+  // The loopback device keeps its rate, so sound goes on as before.
+  Source source = Tone(DSBCAPS_LOCHARDWARE, 5.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(Listen().right / ToneRms(), 0.25, 0.005);
+}
+
+TEST_F(OpenAlLoopbackTest, HardwareVoicesRunOutAtTheConfiguredCount) {
+  setenv(openal::kHardwareVoicesVariable, "2", 1);
+  std::shared_ptr<IDirectSound> device;
+  ASSERT_EQ(DirectSoundCreate(nullptr, device, nullptr), DS_OK);
+  unsetenv(openal::kHardwareVoicesVariable);
+  ASSERT_EQ(device->SetCooperativeLevel(1, DSSCL_PRIORITY), DS_OK);
+
+  WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+  auto create = [&](DWORD location, std::shared_ptr<IDirectSoundBuffer>& buffer) {
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | location, 4410, 0, &format};
+    return device->CreateSoundBuffer(&desc, buffer, nullptr);
+  };
+  auto location = [](const std::shared_ptr<IDirectSoundBuffer>& buffer) {
+    return dynamic_cast<const SecondaryBuffer&>(*buffer).state().location;
+  };
+
+  std::shared_ptr<IDirectSoundBuffer> first, second, third, any;
+  ASSERT_EQ(create(DSBCAPS_LOCHARDWARE, first), DS_OK);
+  ASSERT_EQ(create(DSBCAPS_LOCHARDWARE, second), DS_OK);
+  EXPECT_EQ(create(DSBCAPS_LOCHARDWARE, third), DSERR_ALLOCATED);
+  EXPECT_EQ(third, nullptr);
+  // Neither location asked for: software once the voices are gone.
+  ASSERT_EQ(create(0, any), DS_OK);
+  EXPECT_EQ(location(any), Location::Software);
+  ASSERT_EQ(create(DSBCAPS_LOCSOFTWARE, third), DS_OK);
+
+  // A voice comes back only when both the buffer and its 3D interface are gone.
+  std::shared_ptr<IDirectSound3DBuffer> in3d;
+  ASSERT_EQ(first->QueryInterface(in3d), DS_OK);
+  first = nullptr;
+  std::shared_ptr<IDirectSoundBuffer> again;
+  EXPECT_EQ(create(DSBCAPS_LOCHARDWARE, again), DSERR_ALLOCATED);
+  in3d = nullptr;
+  ASSERT_EQ(create(DSBCAPS_LOCHARDWARE, again), DS_OK);
+  EXPECT_EQ(location(again), Location::Hardware);
+  // The fixture's device, made without the variable, has the default count.
+  std::vector<std::shared_ptr<IDirectSoundBuffer>> voices(openal::kDefaultHardwareVoices);
+  DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | DSBCAPS_LOCHARDWARE, 4410, 0, &format};
+  for (auto& voice : voices) ASSERT_EQ(device_->CreateSoundBuffer(&desc, voice, nullptr), DS_OK);
+  EXPECT_EQ(device_->CreateSoundBuffer(&desc, any, nullptr), DSERR_ALLOCATED);
+}
+
+TEST(OpenAlEnvironmentTest, HardwareVoiceCountFromTheEnvironment) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    int voices;
+  };
+  const Case cases[] = {{nullptr, 8}, {"", 8},  {"0", 0},   {"3", 3},  {"256", 256},
+                        {"257", 8},   {"-1", 8}, {"four", 8}, {"4x", 8}};
+  for (const Case& c : cases) {
+    if (c.value == nullptr) {
+      unsetenv(openal::kHardwareVoicesVariable);
+    } else {
+      setenv(openal::kHardwareVoicesVariable, c.value, 1);
+    }
+    EXPECT_EQ(openal::HardwareVoicesFromEnvironment(), c.voices) << (c.value ? c.value : "unset");
+  }
+  unsetenv(openal::kHardwareVoicesVariable);
+}
+
+TEST(OpenAlEnvironmentTest, SixteenBitRenderingRoundsTheFloatMix) {
+  InstallBackend(openal::MakeLoopbackBackend());
+  std::shared_ptr<IDirectSound> device;
+  ASSERT_EQ(DirectSoundCreate(nullptr, device, nullptr), DS_OK);
+  std::vector<std::int16_t> samples;
+  ASSERT_TRUE(openal::RenderLoopback(64, samples));
+  EXPECT_EQ(samples, std::vector<std::int16_t>(128, 0));
+  device = nullptr;
+  // With no loopback device open there is nothing to render.
+  EXPECT_FALSE(openal::RenderLoopback(64, samples));
+  InstallBackend(nullptr);
+}
+
+// OpenAL Soft reads ALSOFT_DRIVERS once per process, so these run in a fresh
+// process each.
+class OpenAlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+  static int OpenDefault() {
+    InstallBackend(openal::MakeBackend());
+    std::shared_ptr<IDirectSound> device;
+    const HRESULT hr = DirectSoundCreate(nullptr, device, nullptr);
+    if (FAILED(hr)) return device == nullptr && hr == DSERR_NODRIVER ? 10 : 11;
+    std::shared_ptr<IDirectSoundBuffer> primary;
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0, nullptr};
+    if (device->SetCooperativeLevel(1, DSSCL_PRIORITY) != DS_OK) return 12;
+    if (device->CreateSoundBuffer(&desc, primary, nullptr) != DS_OK) return 13;
+    std::vector<float> mix;
+    return openal::RenderLoopback(16, mix) ? 20 : 21;
+  }
+};
+
+TEST_F(OpenAlDeviceTest, NoOutputDeviceFailsWithNoDriver) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+        unsetenv(openal::kLoopbackVariable);
+        std::exit(OpenDefault());
+      },
+      ::testing::ExitedWithCode(10), "");
+}
+
+TEST_F(OpenAlDeviceTest, NullDriverGivesAWorkingSilentDevice) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        unsetenv(openal::kLoopbackVariable);
+        std::exit(OpenDefault());
+      },
+      ::testing::ExitedWithCode(21), "");
+}
+
+TEST_F(OpenAlDeviceTest, LoopbackVariableOpensTheLoopbackDevice) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+        setenv(openal::kLoopbackVariable, "1", 1);
+        std::exit(OpenDefault());
+      },
+      ::testing::ExitedWithCode(20), "");
+}
+
+TEST_F(OpenAlDeviceTest, ADeviceKeptUntilTheProgramEndsClosesCleanly) {
+  // As the launcher's module-level objects are when the service half started.
+  auto keepUntilExit = [] {
+    static std::shared_ptr<IDirectSound> kept;
+    static std::shared_ptr<IDirectSoundBuffer> primary;
+    InstallBackend(openal::MakeLoopbackBackend());
+    DirectSoundCreate(nullptr, kept, nullptr);
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0, nullptr};
+    kept->CreateSoundBuffer(&desc, primary, nullptr);
+    std::exit(kept && primary ? 0 : 1);
+  };
+  EXPECT_EXIT(keepUntilExit(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(OpenAlDeviceTest, OnlyTheDefaultDeviceExists) {
+  InstallBackend(openal::MakeLoopbackBackend());
+  std::shared_ptr<IDirectSound> device;
+  const GUID zero{};
+  EXPECT_EQ(DirectSoundCreate(&zero, device, nullptr), DS_OK);
+  EXPECT_NE(device, nullptr);
+  const GUID other{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  EXPECT_EQ(DirectSoundCreate(&other, device, nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(device, nullptr);
+  int outer = 0;
+  EXPECT_EQ(DirectSoundCreate(nullptr, device, &outer), DSERR_NOAGGREGATION);
+  EXPECT_EQ(device, nullptr);
+  InstallBackend(nullptr);
+}
+
+}  // namespace
+}  // namespace ds
