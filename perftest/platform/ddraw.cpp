@@ -35,6 +35,11 @@ public:
     ULONG Release() override
     {
         PlatformTrace("Palette.Release");
+        return Drop();
+    }
+    // A reference the system itself held (a surface's attached palette).
+    ULONG Drop()
+    {
         if (refs_ == 0)
             return 0;
         return --refs_;
@@ -61,6 +66,7 @@ public:
 
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override;
+    ULONG Drop();
     HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached) override;
     HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override;
     HRESULT IsLost() override;
@@ -184,6 +190,11 @@ HRESULT Palette::SetEntries(DWORD flags, DWORD first, DWORD count, const PALETTE
 ULONG Surface::Release()
 {
     PlatformTrace("Surface.Release%s", IsPrimary() ? " primary" : (caps_ & DDSCAPS_BACKBUFFER) ? " back" : "");
+    return Drop();
+}
+
+ULONG Surface::Drop()
+{
     if (refs_ == 0)
         return 0;
     if (--refs_ > 0)
@@ -193,11 +204,11 @@ ULONG Surface::Release()
     if (IsPrimary())
         device_->ForgetPrimary(this);
     if (back_ != nullptr) {
-        back_->Release(); // the chain's own reference
+        back_->Drop(); // the chain's own reference
         back_ = nullptr;
     }
     if (palette_ != nullptr) {
-        palette_->Release();
+        palette_->Drop();
         palette_ = nullptr;
     }
     return 0;
@@ -347,7 +358,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* palette)
     if (p != nullptr)
         p->AddRef();
     if (palette_ != nullptr)
-        palette_->Release();
+        palette_->Drop();
     palette_ = p;
     ShowIfVisible();
     return DD_OK;

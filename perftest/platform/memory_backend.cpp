@@ -60,10 +60,17 @@ void MemoryBackend::InjectMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void MemoryBackend::InjectKey(BYTE scan, bool extended, bool down, bool repeat)
 {
+    // The keyboard's own view of which keys are held, as it is when the key
+    // arrives (the program may not have seen the earlier keys yet).
+    const int index = (scan & 0x7F) | (extended ? 0x80 : 0);
+    const bool wasDown = keyHeld_[index];
+    keyHeld_[index] = down;
+    const bool alt = keyHeld_[0x38] || keyHeld_[0x38 | 0x80];
+    const bool ctrl = keyHeld_[0x1D] || keyHeld_[0x1D | 0x80];
     const UINT vk = VirtualKeyForScan(scan, extended, true);
-    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
-    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    InjectMessage(KeyMessageFor(vk, !down, alt, ctrl), vk, KeyMessageLParam(scan, extended, !down, repeat, alt));
+    const UINT message = KeyMessageFor(vk, !down, alt, ctrl);
+    const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+    InjectMessage(message, vk, KeyMessageLParam(scan, extended, !down, repeat || (down && wasDown), system && alt));
 }
 
 void MemoryBackend::LoseSurfaces()

@@ -177,6 +177,7 @@ private:
         LPARAM lParam;
     };
     std::deque<Injected> injected_;
+    bool keyHeld_[256] = {};
     Screen screen_;
     bool installed_ = false;
     bool virtualClock_ = false;
