@@ -7,6 +7,7 @@
 #include "platform/dinput.h"
 #include "platform/keyboard.h"
 #include "platform/memory_backend.h"
+#include "platform/screen_fit.h"
 #include "platform/win32.h"
 
 #include <gmock/gmock.h>
@@ -280,6 +281,59 @@ TEST(KeyboardTest, SystemKeyMessages)
     EXPECT_EQ(KeyMessageFor('A', false, true, true), WM_KEYDOWN); // Ctrl+Alt is not a system key
     EXPECT_EQ(KeyMessageFor(VK_F10, false, false, false), WM_SYSKEYDOWN);
     EXPECT_EQ(KeyMessageFor(VK_MENU, true, false, false), WM_SYSKEYUP);
+}
+
+// ---------------------------------------------------------------------------
+// The picture in a full-screen window
+
+TEST(ScreenFitTest, PictureKeepsItsAspectBetweenBlackBars)
+{
+    struct Case {
+        int windowWidth, windowHeight;
+        PicturePlace place;
+    };
+    const Case cases[] = {
+        {640, 480, {0, 0, 640, 480}},      {1280, 960, {0, 0, 1280, 960}},   {1280, 1024, {0, 32, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}}, {800, 600, {0, 0, 800, 600}},     {1366, 768, {171, 0, 1024, 768}},
+        {320, 480, {0, 120, 320, 240}},     {0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const PicturePlace p = FitPicture(c.windowWidth, c.windowHeight, 640, 480);
+        EXPECT_EQ(p.x, c.place.x) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(p.y, c.place.y) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(p.width, c.place.width) << c.windowWidth << "x" << c.windowHeight;
+        EXPECT_EQ(p.height, c.place.height) << c.windowWidth << "x" << c.windowHeight;
+    }
+}
+
+TEST(ScreenFitTest, PointsMapBetweenWindowAndPicture)
+{
+    const PicturePlace place = FitPicture(1280, 1024, 640, 480); // doubled, 32 rows of bar above
+    struct Case {
+        int wx, wy, px, py;
+    };
+    const Case toPicture[] = {
+        {0, 32, 0, 0}, {1, 33, 0, 0}, {2, 34, 1, 1}, {1279, 991, 639, 479},
+        {640, 512, 320, 240}, {0, 0, 0, 0}, {1279, 1023, 639, 479}, // the bars clamp to the edge
+    };
+    for (const Case& c : toPicture) {
+        int px = -1, py = -1;
+        WindowToPicture(place, 640, 480, c.wx, c.wy, &px, &py);
+        EXPECT_EQ(px, c.px) << c.wx << "," << c.wy;
+        EXPECT_EQ(py, c.py) << c.wx << "," << c.wy;
+    }
+    // Every picture point goes to a window point that maps back to it.
+    for (const PicturePlace& p : {place, FitPicture(1920, 1080, 640, 480), FitPicture(640, 480, 640, 480)}) {
+        for (int y = 0; y < 480; y += 7) {
+            for (int x = 0; x < 640; x += 5) {
+                int wx = 0, wy = 0, bx = -1, by = -1;
+                PictureToWindow(p, 640, 480, x, y, &wx, &wy);
+                WindowToPicture(p, 640, 480, wx, wy, &bx, &by);
+                ASSERT_EQ(bx, x);
+                ASSERT_EQ(by, y);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

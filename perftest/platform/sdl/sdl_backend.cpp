@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include "platform/keyboard.h"
+#include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keymap.h"
 
 #include <SDL.h>
@@ -279,9 +280,8 @@ void SdlBackend::WarpCursor(int x, int y)
         return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    const Placement p = PicturePlacement(w, h);
-    const int wx = p.x + x * p.width / modeWidth_;
-    const int wy = p.y + y * p.height / modeHeight_;
+    int wx = 0, wy = 0;
+    PictureToWindow(PicturePlacement(w, h), modeWidth_, modeHeight_, x, y, &wx, &wy);
     SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
@@ -289,12 +289,12 @@ POINT SdlBackend::WindowToScreen(int x, int y) const
 {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    const Placement p = PicturePlacement(w, h);
-    if (p.width <= 0 || p.height <= 0)
-        return POINT{x, y};
-    const int sx = std::clamp((x - p.x) * modeWidth_ / p.width, 0, modeWidth_ - 1);
-    const int sy = std::clamp((y - p.y) * modeHeight_ / p.height, 0, modeHeight_ - 1);
-    return POINT{sx, sy};
+    POINT p{x, y};
+    int px = 0, py = 0;
+    WindowToPicture(PicturePlacement(w, h), modeWidth_, modeHeight_, x, y, &px, &py);
+    p.x = px;
+    p.y = py;
+    return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -310,17 +310,11 @@ int SdlBackend::ScreenHeight()
     return modeHeight_;
 }
 
-SdlBackend::Placement SdlBackend::PicturePlacement(int outerWidth, int outerHeight) const
+PicturePlace SdlBackend::PicturePlacement(int outerWidth, int outerHeight) const
 {
     const int pw = pictureWidth_ > 0 ? pictureWidth_ : modeWidth_;
     const int ph = pictureHeight_ > 0 ? pictureHeight_ : modeHeight_;
-    if (outerWidth == pw && outerHeight == ph)
-        return Placement{0, 0, pw, ph};
-    // Scaled to the window with the aspect kept, centred between black bars.
-    const double scale = std::min(static_cast<double>(outerWidth) / pw, static_cast<double>(outerHeight) / ph);
-    const int w = static_cast<int>(std::lround(pw * scale));
-    const int h = static_cast<int>(std::lround(ph * scale));
-    return Placement{(outerWidth - w) / 2, (outerHeight - h) / 2, w, h};
+    return FitPicture(outerWidth, outerHeight, pw, ph);
 }
 
 void SdlBackend::ShowScreen(const ScreenImage& image)
@@ -355,7 +349,7 @@ void SdlBackend::Present()
                                                              pictureWidth_ * 4, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr)
         return;
-    const Placement p = PicturePlacement(target->w, target->h);
+    const PicturePlace p = PicturePlacement(target->w, target->h);
     if (p.x == 0 && p.y == 0 && p.width == pictureWidth_ && p.height == pictureHeight_) {
         SDL_BlitSurface(source, nullptr, target, nullptr);
     } else {

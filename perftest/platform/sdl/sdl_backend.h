@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/backend.h"
+#include "platform/screen_fit.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,14 +73,11 @@ public:
     HRESULT ReadKeyboard(BYTE keys[256]) override;
 
 private:
-    struct Placement {
-        int x, y, width, height; // where the picture sits in the window
-    };
-
     bool EnsureVideo();
     bool EnsureJoysticks();
     _SDL_Joystick* OpenJoystick(UINT id);
-    Placement PicturePlacement(int outerWidth, int outerHeight) const;
+    // Where the picture sits in the window.
+    PicturePlace PicturePlacement(int outerWidth, int outerHeight) const;
     void Present();
     void TranslateKey(const SDL_Event& event);
     void TranslateMouse(const SDL_Event& event);
