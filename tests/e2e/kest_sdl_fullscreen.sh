@@ -3,7 +3,10 @@
 # 640 x 480 X screen of its own: the display is exactly the expected picture
 # (the frame at (20, 60), black around it) through a flipping pair, keys
 # arrive as set-1 scan codes, and the end of the program (SDL_QUIT from a
-# termination request) ends the run through WM_CLOSE and WM_DESTROY.
+# termination request) ends the run through WM_CLOSE and WM_DESTROY. Then the
+# DirectInput devices: the keyboard's state, the mouse's relative movement and
+# buttons, and no key messages reaching the test while the keyboard device
+# exists.
 # Runs under its own X server; exits 0 on success.
 set -euo pipefail
 
@@ -51,6 +54,35 @@ xdotool windowfocus --sync "$win"
 check_keys
 
 # --- 4. a termination request: SDL_QUIT, then WM_CLOSE and WM_DESTROY
+kill -TERM "$pid"
+await_line '^DESTROYED$'
+wait "$pid" || fail "the program ended with $?"
+pid=""
+
+# --- 5. DirectInput over SDL
+mv "$work/log" "$work/first.log"
+"$program" input "$work" >"$work/log" 2>&1 &
+pid=$!
+win=$(await_window)
+xdotool windowfocus --sync "$win"
+await_line '^READY$'
+grep -q '^FOCUSED 1$' "$work/log" || fail "the window never got the keyboard focus"
+grep -q '^INPUT mouse=1 keyboard=1$' "$work/log" || fail "the DirectInput devices were not set up"
+[ -e "$work/debug.err" ] && fail "DirectInput set-up logged: $(cat "$work/debug.err")"
+# The devices are read for their state now: a key is seen while it is held.
+xdotool keydown p
+await_line '^DIKEY 19$'
+xdotool keyup p keydown Up
+await_line '^DIKEY C8$'
+xdotool keyup Up
+await_line '^KEY 0101 scan=48 ext=1'
+[ "$(lines_matching '^LASTKEY')" = 0 ] || fail "keys reached the test while the keyboard device exists"
+xdotool mousemove_relative -- 30 -20
+await_line '^MOUSE 30 -20 0$'
+xdotool mousedown 1
+await_line '^MOUSE 0 0 1$'
+xdotool mouseup 1
+await_line '^MOUSE 0 0 0$'
 kill -TERM "$pid"
 await_line '^DESTROYED$'
 wait "$pid" || fail "the program ended with $?"

@@ -25,6 +25,10 @@ source "$(dirname "$0")/kest_sdl_common.inc"
 pid=$!
 await_line '^READY$'
 grep -q '^MODE debug=1 flipping=0$' "$work/log" || fail "not the debug window without flipping"
+# What DirectDraw and the joystick functions report about this system.
+grep -qE '^DRIVER SDL [a-z0-9_]+ window surface$' "$work/log" || fail "no SDL display driver enumerated"
+grep -q '^CAPS vidmem=0 bankswitched=0$' "$work/log" || fail "unknown video memory is not 0, or bank switching is claimed"
+grep -q '^JOYSTICKS 0$' "$work/log" || fail "joysticks found on a machine without any"
 win=$(await_window)
 read -r x y w h <<<"$(geometry "$win")"
 [ "$x $y $w $h" = "0 0 640 480" ] || fail "window at $x,$y size ${w}x$h, not 0,0 640x480"

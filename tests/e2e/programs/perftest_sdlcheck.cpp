@@ -2,7 +2,7 @@
 // test picture, and reports on standard output what the window receives, for
 // tests/e2e/kest_sdl_*.sh.
 //
-//   e2e_perftest_sdlcheck window|fullscreen <directory>
+//   e2e_perftest_sdlcheck window|fullscreen|input <directory>
 //   e2e_perftest_sdlcheck close <X window id>
 //
 // It writes <directory>/expected.png (the picture the screen should show:
@@ -10,11 +10,20 @@
 // "READY", then one line per key message ("KEY 0100 scan=19 ext=0") and per
 // key that reached the test ("LASTKEY 19"), "DESTROYED" when WM_DESTROY has
 // ended the run, and exits 0. Without input for 60 s it gives up with 3.
+// Before "READY" it reports the display driver ("DRIVER ..."), the video
+// memory and bank switching ("CAPS vidmem=0 bankswitched=0") and the number
+// of joysticks ("JOYSTICKS 0").
+//
+// "input" is the full screen with the DirectInput devices: once the window
+// has the keyboard focus ("FOCUSED 1") it sets them up ("INPUT mouse=1 keyboard=1") and
+// reports keys that go down on the keyboard device ("DIKEY 19") and the
+// mouse's movement and buttons ("MOUSE 30 -20 1", summed since the last line).
 //
 // "close" does what a window manager's close button does: it asks the window
 // to close with a WM_DELETE_WINDOW message (libX11 is loaded at run time).
 
 #include "display.h"
+#include "input.h"
 #include "gfwrite.h"
 #include "palette.h"
 #include "platform/sdl/sdl_backend.h"
@@ -23,6 +32,7 @@
 
 #include "png_write.h"
 
+#include <SDL.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -78,6 +88,63 @@ bool IsKeyMessage(UINT m)
     return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP;
 }
 
+BOOL PrimaryDriver(GUID* guid, LPSTR description, LPSTR /*name*/, LPVOID context)
+{
+    if (guid != nullptr)
+        return TRUE;
+    *static_cast<std::string*>(context) = description;
+    return FALSE;
+}
+
+// One pass of the message loop, reporting key messages and the keys that
+// reached the test. Returns whether any message came.
+bool HandleMessages()
+{
+    bool any = false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (IsKeyMessage(msg.message))
+            std::printf("KEY %04X scan=%02X ext=%d repeat=%d\n", msg.message,
+                        static_cast<unsigned>((msg.lParam >> 16) & 0xFF), (msg.lParam & KF_EXTENDED_BIT) != 0 ? 1 : 0,
+                        (msg.lParam & KF_REPEAT_BIT) != 0 ? 1 : 0);
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (lastKeyScan != 0) {
+            std::printf("LASTKEY %02X\n", static_cast<unsigned>(lastKeyScan));
+            lastKeyScan = 0;
+        }
+    }
+    return any;
+}
+
+// The DirectInput devices' news since the last call.
+void ReportInput(BYTE (&wasDown)[256], int& sumX, int& sumY, int& lastButtons)
+{
+    if (InputDevices.keyboardDevice != nullptr) {
+        BYTE keys[256];
+        if (SUCCEEDED(InputDevices.keyboardDevice->GetDeviceState(sizeof keys, keys))) {
+            for (int i = 0; i < 256; ++i) {
+                if ((keys[i] & 0x80) != 0 && (wasDown[i] & 0x80) == 0)
+                    std::printf("DIKEY %02X\n", static_cast<unsigned>(i));
+                wasDown[i] = keys[i];
+            }
+        } else {
+            InputDevices.keyboardDevice->Acquire();
+        }
+    }
+    int buttons = 0, dx = 0, dy = 0, dz = 0;
+    MouseRead(&buttons, &dx, &dy, &dz);
+    sumX += dx;
+    sumY += dy;
+    if ((dx == 0 && dy == 0 && (sumX != 0 || sumY != 0)) || buttons != lastButtons) {
+        std::printf("MOUSE %d %d %d\n", sumX, sumY, buttons);
+        sumX = 0;
+        sumY = 0;
+        lastButtons = buttons;
+    }
+}
+
 int SendWindowClose(const char* windowId)
 {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW);
@@ -115,11 +182,13 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0)
         return SendWindowClose(argv[2]);
-    if (argc != 3 || (std::strcmp(argv[1], "window") != 0 && std::strcmp(argv[1], "fullscreen") != 0)) {
-        std::fprintf(stderr, "usage: %s window|fullscreen <directory> | close <window id>\n", argv[0]);
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "window" && mode != "fullscreen" && mode != "input") {
+        std::fprintf(stderr, "usage: %s window|fullscreen|input <directory> | close <window id>\n", argv[0]);
         return 2;
     }
-    const bool window = std::strcmp(argv[1], "window") == 0;
+    const bool window = mode == "window";
+    const bool input = mode == "input";
     const std::string directory = argv[2];
     if (chdir(directory.c_str()) != 0)
         return 2;
@@ -148,25 +217,35 @@ int main(int argc, char** argv)
         return 2;
     BackBuffer = frame.data();
     PresentFrame();
+
+    std::string driver = "(none)";
+    DirectDrawEnumerateA(PrimaryDriver, &driver);
+    std::printf("DRIVER %s\n", driver.c_str());
+    std::printf("CAPS vidmem=%u bankswitched=%d\n", ScreenObjects.driverCaps.dwVidMemTotal,
+                (ScreenObjects.driverCaps.dwCaps & DDCAPS_BANKSWITCHED) != 0 ? 1 : 0);
+    std::printf("JOYSTICKS %u\n", joyGetNumDevs());
+
+    if (input) {
+        // The foreground devices need the window to have the keyboard focus.
+        int waited = 0;
+        for (; SDL_GetKeyboardFocus() == nullptr && waited < 10000; waited += 10) {
+            HandleMessages();
+            usleep(10000);
+        }
+        std::printf("FOCUSED %d\n", SDL_GetKeyboardFocus() != nullptr ? 1 : 0);
+        InputInit(ScreenObjects.hInstance, ScreenObjects.hwnd);
+        std::printf("INPUT mouse=%d keyboard=%d\n", InputDevices.mouseDevice != nullptr ? 1 : 0,
+                    InputDevices.keyboardDevice != nullptr ? 1 : 0);
+    }
     std::printf("READY\n");
 
+    BYTE wasDown[256] = {};
+    int sumX = 0, sumY = 0, lastButtons = 0;
     int idleMs = 0;
     while (quitFlag == 0 && idleMs < 60000) {
-        MSG msg;
-        bool any = false;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            any = true;
-            if (IsKeyMessage(msg.message))
-                std::printf("KEY %04X scan=%02X ext=%d repeat=%d\n", msg.message,
-                            static_cast<unsigned>((msg.lParam >> 16) & 0xFF), (msg.lParam & KF_EXTENDED_BIT) != 0 ? 1 : 0,
-                            (msg.lParam & KF_REPEAT_BIT) != 0 ? 1 : 0);
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            if (lastKeyScan != 0) {
-                std::printf("LASTKEY %02X\n", static_cast<unsigned>(lastKeyScan));
-                lastKeyScan = 0;
-            }
-        }
+        const bool any = HandleMessages();
+        if (input)
+            ReportInput(wasDown, sumX, sumY, lastButtons);
         PresentFrame(); // as every pass of the test does, also after the window is gone
         if (!any) {
             usleep(10000);
@@ -178,6 +257,7 @@ int main(int argc, char** argv)
     if (quitFlag == 0)
         return 3;
     std::printf("DESTROYED\n");
+    InputShutdown();
     PlatformShutdown();
     BackBuffer = nullptr;
     return 0;
