@@ -1,7 +1,7 @@
 #include "gfwrite.h"
 
 #include "memory.h"
-#include "platform/display.h"
+#include "display.h"
 
 #include <cstring>
 

@@ -5,6 +5,18 @@
 
 #include <cstdlib>
 
+int lastKeyScan = 0;
+int quitFlag = 0;
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void OnKeyEvent(int down, int scan, int extended)
+{
+    if (down != 0 && extended == 0)
+        lastKeyScan = scan;
+}
+
 // ---------------------------------------------------------------------------
 // Ending the program
 

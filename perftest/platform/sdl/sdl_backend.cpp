@@ -1,0 +1,608 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include "platform/keyboard.h"
+#include "platform/screen_fit.h"
+#include "platform/sdl/sdl_keymap.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kDesktopWidth = 640;
+constexpr int kDesktopHeight = 480;
+
+// A 640 x 480 picture at 60 Hz spends 45 of its 525 lines in the vertical
+// blank.
+constexpr double kBlankShare = 45.0 / 525.0;
+constexpr int kDefaultRefreshRate = 60;
+
+// Joystick axes as the multimedia functions report them.
+constexpr UINT kAxisMin = 0;
+constexpr UINT kAxisMax = 65535;
+constexpr UINT JOYCAPS_HASZ = 0x0001;
+constexpr UINT JOYCAPS_HASR = 0x0002;
+constexpr UINT JOYCAPS_HASU = 0x0004;
+constexpr UINT JOYCAPS_HASV = 0x0008;
+constexpr UINT JOYCAPS_HASPOV = 0x0010;
+
+std::uint32_t Xrgb(BYTE r, BYTE g, BYTE b)
+{
+    return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+}
+
+} // namespace
+
+SdlBackend::SdlBackend() = default;
+
+SdlBackend::~SdlBackend()
+{
+    if (installed_ && &Platform() == this)
+        PlatformSetBackend(nullptr);
+    if (relativeMouse_)
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    for (SDL_Joystick* j : joysticks_)
+        if (j != nullptr)
+            SDL_JoystickClose(j);
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
+    if (joysticksStarted_)
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (videoStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (joysticksStarted_ || videoStarted_)
+        SDL_Quit();
+}
+
+void SdlBackend::Install()
+{
+    PlatformSetBackend(this);
+    installed_ = true;
+}
+
+bool SdlBackend::EnsureVideo()
+{
+    if (videoStarted_)
+        return true;
+    // The window-surface path without SDL's own renderer is several times
+    // faster on plain X servers; an environment setting still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    videoStarted_ = true;
+    return true;
+}
+
+bool SdlBackend::EnsureJoysticks()
+{
+    if (joysticksStarted_)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        return false;
+    joysticksStarted_ = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+bool SdlBackend::RegisterWindowClass(const WNDCLASSA& /*wndClass*/)
+{
+    return true;
+}
+
+bool SdlBackend::CreateSystemWindow(const WindowCreation& c)
+{
+    // One window on the screen is all this system shows.
+    if (window_ != nullptr || !EnsureVideo())
+        return false;
+    Uint32 flags = (c.style & WS_VISIBLE) != 0 ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if ((c.style & WS_POPUP) != 0 && (c.style & WS_CAPTION) != WS_CAPTION)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if ((c.exStyle & WS_EX_TOPMOST) != 0)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (fullScreen_)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(c.title, c.x, c.y, c.width, c.height, flags);
+    if (window_ == nullptr)
+        return false;
+    hwnd_ = c.hwnd;
+    closePosted_ = false;
+    if ((flags & SDL_WINDOW_SHOWN) != 0)
+        SDL_RaiseWindow(window_);
+    return true;
+}
+
+void SdlBackend::DestroySystemWindow(HWND hwnd)
+{
+    if (hwnd != hwnd_ || window_ == nullptr)
+        return;
+    if (relativeMouse_) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        relativeMouse_ = false;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    hwnd_ = nullptr;
+    hasFocus_ = false;
+}
+
+bool SdlBackend::WindowHasFocus() const
+{
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+HWND SdlBackend::InputTarget() const
+{
+    HWND focus = GetFocus();
+    if (focus != nullptr)
+        return focus;
+    return IsWindow(hwnd_) ? hwnd_ : nullptr;
+}
+
+void SdlBackend::PumpEvents()
+{
+    if (!videoStarted_)
+        return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            TranslateKey(e);
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            TranslateMouse(e);
+            break;
+        case SDL_MOUSEWHEEL:
+            wheel_ += e.wheel.y * 120;
+            break;
+        case SDL_WINDOWEVENT:
+            TranslateWindowEvent(e);
+            break;
+        case SDL_QUIT:
+            // A close of the window comes first and has been passed on.
+            if (!closePosted_ && IsWindow(hwnd_))
+                PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+            closePosted_ = false;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SdlBackend::TranslateKey(const SDL_Event& e)
+{
+    const Set1Key key = Set1KeyForScancode(e.key.keysym.scancode);
+    HWND target = InputTarget();
+    if (key.scan == 0 || target == nullptr)
+        return;
+    const Uint16 mod = e.key.keysym.mod;
+    const bool up = e.type == SDL_KEYUP;
+    const bool alt = (mod & KMOD_ALT) != 0;
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    const UINT vk = VirtualKeyForScan(key.scan, key.extended, (mod & KMOD_NUM) != 0);
+    const UINT message = KeyMessageFor(vk, up, alt, ctrl);
+    const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+    PostMessageA(target, message, vk, KeyMessageLParam(key.scan, key.extended, up, e.key.repeat != 0, system && alt));
+}
+
+void SdlBackend::TranslateMouse(const SDL_Event& e)
+{
+    // The exclusive DirectInput mouse takes the mouse away from the window.
+    HWND target = IsWindow(hwnd_) ? hwnd_ : nullptr;
+    if (target == nullptr || relativeMouse_)
+        return;
+    const SDL_Keymod mod = SDL_GetModState();
+    WPARAM keys = ((mod & KMOD_SHIFT) != 0 ? MK_SHIFT : 0) | ((mod & KMOD_CTRL) != 0 ? MK_CONTROL : 0);
+    if (e.type == SDL_MOUSEMOTION) {
+        const Uint32 b = e.motion.state;
+        keys |= ((b & SDL_BUTTON_LMASK) != 0 ? MK_LBUTTON : 0) | ((b & SDL_BUTTON_RMASK) != 0 ? MK_RBUTTON : 0) |
+                ((b & SDL_BUTTON_MMASK) != 0 ? MK_MBUTTON : 0);
+        const POINT p = WindowToScreen(e.motion.x, e.motion.y);
+        PostMessageA(target, WM_MOUSEMOVE, keys, MAKELPARAM(p.x, p.y));
+        return;
+    }
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    UINT message;
+    switch (e.button.button) {
+    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    default: return;
+    }
+    const Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+    keys |= ((b & SDL_BUTTON_LMASK) != 0 ? MK_LBUTTON : 0) | ((b & SDL_BUTTON_RMASK) != 0 ? MK_RBUTTON : 0) |
+            ((b & SDL_BUTTON_MMASK) != 0 ? MK_MBUTTON : 0);
+    const POINT p = WindowToScreen(e.button.x, e.button.y);
+    PostMessageA(target, message, keys, MAKELPARAM(p.x, p.y));
+}
+
+void SdlBackend::TranslateWindowEvent(const SDL_Event& e)
+{
+    if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_))
+        return;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        hasFocus_ = true;
+        SendMessageA(hwnd_, WM_ACTIVATEAPP, TRUE, 0);
+        SetFocus(hwnd_);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        FocusLost();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        InvalidateRect(hwnd_, nullptr, TRUE);
+        Present();
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+        closePosted_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlBackend::FocusLost()
+{
+    hasFocus_ = false;
+    SendMessageA(hwnd_, WM_ACTIVATEAPP, FALSE, 0);
+    if (GetFocus() == hwnd_)
+        SetFocus(nullptr);
+    // Switching away from an exclusive full screen takes the display, and
+    // foreground input devices, from the program.
+    if (exclusive_)
+        DirectDrawLoseSurfaces();
+    for (Acquired* a : {&mouse_, &keyboard_})
+        if (a->acquired && a->foreground)
+            a->lost = true;
+}
+
+void SdlBackend::SetCursorVisible(bool visible)
+{
+    if (videoStarted_)
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::WarpCursor(int x, int y)
+{
+    if (window_ == nullptr)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    int wx = 0, wy = 0;
+    PictureToWindow(PicturePlacement(w, h), modeWidth_, modeHeight_, x, y, &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+POINT SdlBackend::WindowToScreen(int x, int y) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    POINT p{x, y};
+    int px = 0, py = 0;
+    WindowToPicture(PicturePlacement(w, h), modeWidth_, modeHeight_, x, y, &px, &py);
+    p.x = px;
+    p.y = py;
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// The screen
+
+int SdlBackend::ScreenWidth()
+{
+    return modeWidth_;
+}
+
+int SdlBackend::ScreenHeight()
+{
+    return modeHeight_;
+}
+
+PicturePlace SdlBackend::PicturePlacement(int outerWidth, int outerHeight) const
+{
+    const int pw = pictureWidth_ > 0 ? pictureWidth_ : modeWidth_;
+    const int ph = pictureHeight_ > 0 ? pictureHeight_ : modeHeight_;
+    return FitPicture(outerWidth, outerHeight, pw, ph);
+}
+
+void SdlBackend::ShowScreen(const ScreenImage& image)
+{
+    std::uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) {
+        if (image.palette != nullptr)
+            lut[i] = Xrgb(image.palette[i].peRed, image.palette[i].peGreen, image.palette[i].peBlue);
+        else
+            lut[i] = Xrgb(static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i));
+    }
+    pictureWidth_ = image.width;
+    pictureHeight_ = image.height;
+    picture_.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+        const BYTE* src = image.pixels + static_cast<std::size_t>(y) * image.pitch;
+        std::uint32_t* dst = picture_.data() + static_cast<std::size_t>(y) * image.width;
+        for (int x = 0; x < image.width; ++x)
+            dst[x] = lut[src[x]];
+    }
+    Present();
+}
+
+void SdlBackend::Present()
+{
+    if (window_ == nullptr || picture_.empty())
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr)
+        return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture_.data(), pictureWidth_, pictureHeight_, 32,
+                                                             pictureWidth_ * 4, SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr)
+        return;
+    const PicturePlace p = PicturePlacement(target->w, target->h);
+    if (p.x == 0 && p.y == 0 && p.width == pictureWidth_ && p.height == pictureHeight_) {
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+    } else {
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect dst{p.x, p.y, p.width, p.height};
+        SDL_BlitScaled(source, nullptr, target, &dst);
+    }
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(window_);
+}
+
+// ---------------------------------------------------------------------------
+// Display driver
+
+HRESULT SdlBackend::OpenDisplayDriver()
+{
+    return EnsureVideo() ? DD_OK : DDERR_NODIRECTDRAWHW;
+}
+
+HRESULT SdlBackend::GetDriverCaps(DDCAPS* driverCaps, DDCAPS* helCaps)
+{
+    // Everything is done in system memory by this layer; how much video
+    // memory the machine has is not known here.
+    driverCaps->dwCaps = DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_PALETTE;
+    driverCaps->dwVidMemTotal = 0;
+    driverCaps->dwVidMemFree = 0;
+    helCaps->dwCaps = DDCAPS_BLT | DDCAPS_BLTCOLORFILL | DDCAPS_PALETTE | DDCAPS_NOHARDWARE;
+    return DD_OK;
+}
+
+HRESULT SdlBackend::SetCooperativeLevel(HWND /*hwnd*/, DWORD flags)
+{
+    exclusive_ = (flags & DDSCL_EXCLUSIVE) != 0;
+    return DD_OK;
+}
+
+HRESULT SdlBackend::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel)
+{
+    if (bitsPerPixel != 8 || width < 320 || height < 200 || width > 1600 || height > 1200)
+        return DDERR_UNSUPPORTEDMODE;
+    if (window_ != nullptr && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return DDERR_UNSUPPORTEDMODE;
+    fullScreen_ = true;
+    modeWidth_ = static_cast<int>(width);
+    modeHeight_ = static_cast<int>(height);
+    return DD_OK;
+}
+
+void SdlBackend::RestoreDisplayMode()
+{
+    if (fullScreen_ && window_ != nullptr)
+        SDL_SetWindowFullscreen(window_, 0);
+    fullScreen_ = false;
+    modeWidth_ = kDesktopWidth;
+    modeHeight_ = kDesktopHeight;
+}
+
+HRESULT SdlBackend::CheckCreateSurface(const DDSURFACEDESC& /*desc*/)
+{
+    return EnsureVideo() ? DD_OK : DDERR_NODIRECTDRAWHW;
+}
+
+HRESULT SdlBackend::CheckRestore()
+{
+    // While another window is in front of an exclusive full screen, the
+    // display cannot be had back.
+    return exclusive_ && !hasFocus_ && window_ != nullptr ? DDERR_GENERIC : DD_OK;
+}
+
+LONG SdlBackend::SurfacePitch(DWORD width)
+{
+    // Wider than the picture, as display memory often is.
+    return static_cast<LONG>((width + 63) / 64 * 64 + 64);
+}
+
+HRESULT SdlBackend::GetVerticalBlankStatus(BOOL* inBlank)
+{
+    int rate = kDefaultRefreshRate;
+    SDL_DisplayMode mode;
+    const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (videoStarted_ && SDL_GetCurrentDisplayMode(display >= 0 ? display : 0, &mode) == 0 && mode.refresh_rate > 0)
+        rate = mode.refresh_rate;
+    const double seconds =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double phase = std::fmod(seconds * rate, 1.0);
+    *inBlank = phase >= 1.0 - kBlankShare ? TRUE : FALSE;
+    return DD_OK;
+}
+
+std::vector<DisplayDriverInfo>& SdlBackend::DisplayDrivers()
+{
+    if (drivers_.empty() && EnsureVideo()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        drivers_.push_back(DisplayDriverInfo{
+            false, GUID{}, std::string("SDL ") + (driver != nullptr ? driver : "video") + " window surface",
+            "display"});
+    }
+    return drivers_;
+}
+
+// ---------------------------------------------------------------------------
+// Joysticks
+
+UINT SdlBackend::JoystickCount()
+{
+    if (!EnsureJoysticks())
+        return 0;
+    return static_cast<UINT>(std::max(0, SDL_NumJoysticks()));
+}
+
+SDL_Joystick* SdlBackend::OpenJoystick(UINT id)
+{
+    if (joysticks_.size() <= id)
+        joysticks_.resize(id + 1, nullptr);
+    if (joysticks_[id] == nullptr)
+        joysticks_[id] = SDL_JoystickOpen(static_cast<int>(id));
+    return joysticks_[id];
+}
+
+MMRESULT SdlBackend::JoystickCaps(UINT id, JOYCAPSA* caps)
+{
+    SDL_Joystick* j = OpenJoystick(id);
+    if (j == nullptr)
+        return JOYERR_PARMS;
+    std::memset(caps, 0, sizeof *caps);
+    caps->wPid = SDL_JoystickGetProduct(j);
+    caps->wMid = SDL_JoystickGetVendor(j);
+    const char* name = SDL_JoystickName(j);
+    std::snprintf(caps->szPname, sizeof caps->szPname, "%s", name != nullptr ? name : "Joystick");
+    const int axes = std::clamp(SDL_JoystickNumAxes(j), 0, 6);
+    const int buttons = std::clamp(SDL_JoystickNumButtons(j), 0, 32);
+    caps->wXmin = caps->wYmin = caps->wZmin = caps->wRmin = caps->wUmin = caps->wVmin = kAxisMin;
+    caps->wXmax = caps->wYmax = caps->wZmax = caps->wRmax = caps->wUmax = caps->wVmax = kAxisMax;
+    caps->wNumButtons = static_cast<UINT>(buttons);
+    caps->wPeriodMin = 10;
+    caps->wPeriodMax = 1000;
+    caps->wCaps = (axes > 2 ? JOYCAPS_HASZ : 0) | (axes > 3 ? JOYCAPS_HASR : 0) | (axes > 4 ? JOYCAPS_HASU : 0) |
+                  (axes > 5 ? JOYCAPS_HASV : 0) | (SDL_JoystickNumHats(j) > 0 ? JOYCAPS_HASPOV : 0);
+    caps->wMaxAxes = 6;
+    caps->wNumAxes = static_cast<UINT>(axes);
+    caps->wMaxButtons = 32;
+    return JOYERR_NOERROR;
+}
+
+MMRESULT SdlBackend::JoystickPosition(UINT id, JOYINFOEX* info)
+{
+    SDL_Joystick* j = OpenJoystick(id);
+    if (j == nullptr)
+        return JOYERR_UNPLUGGED;
+    SDL_JoystickUpdate();
+    if (SDL_JoystickGetAttached(j) == SDL_FALSE)
+        return JOYERR_UNPLUGGED;
+    DWORD* positions[6] = {&info->dwXpos, &info->dwYpos, &info->dwZpos, &info->dwRpos, &info->dwUpos, &info->dwVpos};
+    const int axes = std::min(SDL_JoystickNumAxes(j), 6);
+    for (int k = 0; k < 6; ++k)
+        *positions[k] = k < axes ? static_cast<DWORD>(SDL_JoystickGetAxis(j, k) + 32768) : 0;
+    DWORD buttons = 0;
+    DWORD pressed = 0;
+    const int count = std::min(SDL_JoystickNumButtons(j), 32);
+    for (int b = 0; b < count; ++b) {
+        if (SDL_JoystickGetButton(j, b) != 0) {
+            buttons |= 1u << b;
+            ++pressed;
+        }
+    }
+    info->dwButtons = buttons;
+    info->dwButtonNumber = pressed;
+    info->dwPOV = JOY_POVCENTERED;
+    if (SDL_JoystickNumHats(j) > 0) {
+        switch (SDL_JoystickGetHat(j, 0)) {
+        case SDL_HAT_UP: info->dwPOV = 0; break;
+        case SDL_HAT_RIGHTUP: info->dwPOV = 4500; break;
+        case SDL_HAT_RIGHT: info->dwPOV = 9000; break;
+        case SDL_HAT_RIGHTDOWN: info->dwPOV = 13500; break;
+        case SDL_HAT_DOWN: info->dwPOV = 18000; break;
+        case SDL_HAT_LEFTDOWN: info->dwPOV = 22500; break;
+        case SDL_HAT_LEFT: info->dwPOV = 27000; break;
+        case SDL_HAT_LEFTUP: info->dwPOV = 31500; break;
+        default: break;
+        }
+    }
+    return JOYERR_NOERROR;
+}
+
+// ---------------------------------------------------------------------------
+// DirectInput
+
+HRESULT SdlBackend::OpenInput(DWORD /*version*/)
+{
+    return EnsureVideo() ? DI_OK : DIERR_GENERIC;
+}
+
+HRESULT SdlBackend::AcquireInput(InputDeviceKind kind, HWND /*hwnd*/, DWORD cooperativeFlags)
+{
+    const bool foreground = (cooperativeFlags & DISCL_FOREGROUND) != 0;
+    if (foreground && !WindowHasFocus())
+        return DIERR_OTHERAPPHASPRIO;
+    Acquired& a = kind == InputDeviceKind::Mouse ? mouse_ : keyboard_;
+    a = Acquired{true, foreground, false};
+    if (kind == InputDeviceKind::Mouse) {
+        if ((cooperativeFlags & DISCL_EXCLUSIVE) != 0 && SDL_SetRelativeMouseMode(SDL_TRUE) == 0)
+            relativeMouse_ = true;
+        SDL_GetRelativeMouseState(nullptr, nullptr); // movement counts from now on
+        wheel_ = 0;
+    }
+    return DI_OK;
+}
+
+void SdlBackend::UnacquireInput(InputDeviceKind kind)
+{
+    if (kind == InputDeviceKind::Mouse && relativeMouse_) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        relativeMouse_ = false;
+    }
+    (kind == InputDeviceKind::Mouse ? mouse_ : keyboard_) = Acquired{};
+}
+
+HRESULT SdlBackend::ReadMouse(DIMOUSESTATE* state)
+{
+    if (mouse_.lost) {
+        UnacquireInput(InputDeviceKind::Mouse);
+        return DIERR_INPUTLOST;
+    }
+    SDL_PumpEvents();
+    int dx = 0, dy = 0;
+    const Uint32 b = SDL_GetRelativeMouseState(&dx, &dy);
+    state->lX = dx;
+    state->lY = dy;
+    state->lZ = wheel_;
+    wheel_ = 0;
+    state->rgbButtons[0] = (b & SDL_BUTTON_LMASK) != 0 ? 0x80 : 0;
+    state->rgbButtons[1] = (b & SDL_BUTTON_RMASK) != 0 ? 0x80 : 0;
+    state->rgbButtons[2] = (b & SDL_BUTTON_MMASK) != 0 ? 0x80 : 0;
+    state->rgbButtons[3] = (b & SDL_BUTTON_X1MASK) != 0 ? 0x80 : 0;
+    return DI_OK;
+}
+
+HRESULT SdlBackend::ReadKeyboard(BYTE keys[256])
+{
+    if (keyboard_.lost) {
+        UnacquireInput(InputDeviceKind::Keyboard);
+        return DIERR_INPUTLOST;
+    }
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* pressed = SDL_GetKeyboardState(&count);
+    std::memset(keys, 0, 256);
+    for (int sc = 0; sc < count; ++sc) {
+        if (pressed[sc] == 0)
+            continue;
+        const Set1Key key = Set1KeyForScancode(static_cast<SDL_Scancode>(sc));
+        if (key.scan != 0)
+            keys[key.scan | (key.extended ? 0x80 : 0)] = 0x80;
+    }
+    return DI_OK;
+}

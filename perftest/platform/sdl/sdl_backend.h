@@ -1,0 +1,119 @@
+// The real backend: SDL2.
+//
+// The window is an SDL window; SetDisplayMode(640, 480, 8) turns it into a
+// full-screen window showing the 640 x 480 picture scaled to the desktop with
+// its aspect kept. The 8-bit picture is converted through the palette on
+// every change of the display. Keys arrive as key messages with set-1 scan
+// codes, the window's close as WM_CLOSE.
+//
+// The program's main installs it before anything else runs:
+//
+//     SdlBackend sdl;
+//     sdl.Install();
+//     return WinMain(GetModuleHandleA(nullptr), nullptr, commandTail, 10);
+#pragma once
+
+#include "platform/backend.h"
+#include "platform/screen_fit.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+struct _SDL_Joystick;
+union SDL_Event;
+
+class SdlBackend final : public PlatformBackend {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void Install();
+
+    bool RegisterWindowClass(const WNDCLASSA& wndClass) override;
+    bool CreateSystemWindow(const WindowCreation& creation) override;
+    void DestroySystemWindow(HWND hwnd) override;
+    void PumpEvents() override;
+    void SetCursorVisible(bool visible) override;
+    void WarpCursor(int x, int y) override;
+    int ScreenWidth() override;
+    int ScreenHeight() override;
+    int ScreenBitsPerPixel() override { return 8; }
+    HRESULT OpenDisplayDriver() override;
+    void CloseDisplayDriver() override {}
+    HRESULT GetDriverCaps(DDCAPS* driverCaps, DDCAPS* helCaps) override;
+    HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags) override;
+    HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) override;
+    void RestoreDisplayMode() override;
+    HRESULT CheckCreateSurface(const DDSURFACEDESC& desc) override;
+    HRESULT CheckAttachedSurface() override { return DD_OK; }
+    HRESULT CheckLock(bool /*visibleSurface*/) override { return DD_OK; }
+    HRESULT CheckRestore() override;
+    HRESULT CheckCreatePalette() override { return DD_OK; }
+    LONG SurfacePitch(DWORD width) override;
+    void ShowScreen(const ScreenImage& image) override;
+    HRESULT GetVerticalBlankStatus(BOOL* inBlank) override;
+    std::vector<DisplayDriverInfo>& DisplayDrivers() override;
+    UINT JoystickCount() override;
+    MMRESULT JoystickCaps(UINT id, JOYCAPSA* caps) override;
+    MMRESULT JoystickPosition(UINT id, JOYINFOEX* info) override;
+    HRESULT OpenInput(DWORD version) override;
+    HRESULT CreateInputDevice(InputDeviceKind /*kind*/) override { return DI_OK; }
+    HRESULT SetInputCooperativeLevel(InputDeviceKind /*kind*/, HWND /*hwnd*/, DWORD /*flags*/) override
+    {
+        return DI_OK;
+    }
+    HRESULT SetInputDataFormat(InputDeviceKind /*kind*/) override { return DI_OK; }
+    HRESULT AcquireInput(InputDeviceKind kind, HWND hwnd, DWORD cooperativeFlags) override;
+    void UnacquireInput(InputDeviceKind kind) override;
+    HRESULT ReadMouse(DIMOUSESTATE* state) override;
+    HRESULT ReadKeyboard(BYTE keys[256]) override;
+
+private:
+    bool EnsureVideo();
+    bool EnsureJoysticks();
+    _SDL_Joystick* OpenJoystick(UINT id);
+    // Where the picture sits in the window.
+    PicturePlace PicturePlacement(int outerWidth, int outerHeight) const;
+    void Present();
+    void TranslateKey(const SDL_Event& event);
+    void TranslateMouse(const SDL_Event& event);
+    void TranslateWindowEvent(const SDL_Event& event);
+    bool WindowHasFocus() const;
+    POINT WindowToScreen(int x, int y) const;
+    HWND InputTarget() const;
+    void FocusLost();
+
+    bool videoStarted_ = false;
+    bool joysticksStarted_ = false;
+    bool installed_ = false;
+    SDL_Window* window_ = nullptr;
+    HWND hwnd_ = nullptr;
+    bool fullScreen_ = false;
+    bool exclusive_ = false;
+    bool hasFocus_ = false;
+    bool closePosted_ = false;
+    int modeWidth_ = 640;
+    int modeHeight_ = 480;
+    int wheel_ = 0;
+
+    // The last picture converted to 32-bit colour, kept for redrawing.
+    std::vector<std::uint32_t> picture_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+
+    struct Acquired {
+        bool acquired = false;
+        bool foreground = false;
+        bool lost = false;
+    };
+    Acquired mouse_;
+    Acquired keyboard_;
+    bool relativeMouse_ = false;
+
+    std::vector<_SDL_Joystick*> joysticks_;
+    std::vector<DisplayDriverInfo> drivers_;
+};
