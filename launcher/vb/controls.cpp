@@ -38,19 +38,25 @@ void TextControl::CheckProperty(Prop id, double value)
 
 void TextControl::PropertyChanged(Prop id)
 {
-    if ((id == Prop::FontName || id == Prop::FontSize || id == Prop::FontBold) && !adoptingFont_)
-        fontGiven_ = true;
+    if (!adoptingFont_) {
+        nameGiven_ = nameGiven_ || id == Prop::FontName;
+        sizeGiven_ = sizeGiven_ || id == Prop::FontSize;
+        boldGiven_ = boldGiven_ || id == Prop::FontBold;
+    }
     Control::PropertyChanged(id);
 }
 
 void TextControl::FormStateChanged()
 {
-    if (fontGiven_ || !Parent().IsLoaded())
+    if (!Parent().IsLoaded())
         return;
     adoptingFont_ = true;
-    FontName = Parent().FontName;
-    FontSize = Parent().FontSize;
-    FontBold = Parent().FontBold;
+    if (!nameGiven_)
+        FontName = Parent().FontName;
+    if (!sizeGiven_)
+        FontSize = Parent().FontSize;
+    if (!boldGiven_)
+        FontBold = Parent().FontBold;
     adoptingFont_ = false;
 }
 

@@ -9,8 +9,9 @@
 
 namespace vb {
 
-// A control with a caption and a font. A control whose font was never set
-// takes its form's font when the form loads.
+// A control with a caption and a font. Each part of the font (name, size,
+// bold) that was never set takes the form's when the form loads, as a
+// control placed on a form took the form's font.
 class TextControl : public Control {
 public:
     // Lines are separated by a carriage return alone; "&" marks the access
@@ -27,7 +28,9 @@ protected:
     void FormStateChanged() override;
 
 private:
-    bool fontGiven_ = false;
+    bool nameGiven_ = false;
+    bool sizeGiven_ = false;
+    bool boldGiven_ = false;
     bool adoptingFont_ = false;
 };
 
