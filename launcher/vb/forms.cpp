@@ -146,12 +146,14 @@ bool Control::TakesInput() const
 
 void Control::CheckProperty(Prop id, double value)
 {
-    if ((id == Prop::Width || id == Prop::Height) && value < 0)
+    if ((id == Prop::Width || id == Prop::Height || id == Prop::TabIndex) && value < 0)
         Raise(err::InvalidPropertyValue);
 }
 
 void Control::PropertyChanged(Prop id)
 {
+    if (id == Prop::TabIndex)
+        form_->MoveInTabOrder(this, TabIndex);
     if (FormPeer* peer = form_->Peer())
         peer->ControlChanged(*this, id);
 }
@@ -170,13 +172,27 @@ Form::~Form()
 void Form::Register(Control* control)
 {
     control->creationIndex_ = nextCreationIndex_++;
-    control->TabIndex = control->creationIndex_;
     controls_.push_back(control);
+    MoveInTabOrder(control, static_cast<int>(tabOrder_.size()));
 }
 
 void Form::Forget(Control* control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control), tabOrder_.end());
+}
+
+void Form::MoveInTabOrder(Control* control, int index)
+{
+    if (renumbering_)
+        return;
+    tabOrder_.erase(std::remove(tabOrder_.begin(), tabOrder_.end(), control), tabOrder_.end());
+    const size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(tabOrder_.size())));
+    tabOrder_.insert(tabOrder_.begin() + static_cast<std::ptrdiff_t>(at), control);
+    renumbering_ = true;
+    for (size_t i = 0; i < tabOrder_.size(); ++i)
+        tabOrder_[i]->TabIndex = static_cast<int>(i);
+    renumbering_ = false;
 }
 
 void Form::NotifyControls()
@@ -282,14 +298,9 @@ int32_t Form::hWnd() const
 std::vector<Control*> Form::TabOrder() const
 {
     std::vector<Control*> order;
-    for (Control* control : controls_)
+    for (Control* control : tabOrder_)
         if (control->CanTakeFocus())
             order.push_back(control);
-    std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
-        if (a->TabIndex != b->TabIndex)
-            return a->TabIndex < b->TabIndex;
-        return a->CreationIndex() < b->CreationIndex();
-    });
     return order;
 }
 

@@ -157,6 +157,8 @@ public:
     Property<int> Height;
     Property<std::string> ToolTipText{*this, Prop::ToolTipText};
     Property<int> MousePointer{*this, Prop::MousePointer, vbDefault};
+    // Place in the form's tab order, from 0. Setting it moves the others up
+    // or down to make room.
     Property<int> TabIndex;
 
     void Move(int left, int top, int width, int height);
@@ -252,6 +254,8 @@ private:
 
     void Register(Control*);
     void Forget(Control*);
+    // Puts a control at a place in the tab order and renumbers all.
+    void MoveInTabOrder(Control*, int index);
     void Drop();  // unload without events
     void NotifyControls();
 
@@ -260,6 +264,8 @@ private:
     bool showingModal_ = false;
     std::unique_ptr<FormPeer> peer_;
     std::vector<Control*> controls_;
+    std::vector<Control*> tabOrder_;
+    bool renumbering_ = false;
     int nextCreationIndex_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -49,13 +50,10 @@ std::vector<std::string> NameVariants(std::string_view name)
 
 std::string Absolute(const std::string& path)
 {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    std::string here = CurDir();
-    std::string_view rest = path;
-    while (rest.substr(0, 2) == "./")
-        rest.remove_prefix(2);
-    return (here == "/" ? here : here + "/") + std::string(rest);
+    std::filesystem::path full(path);
+    if (full.is_relative())
+        full = std::filesystem::path(CurDir()) / full;
+    return full.lexically_normal().string();
 }
 
 enum class Match { None, NotExecutable, Found };
