@@ -37,11 +37,15 @@ lines_matching() { grep -cE "$1" "$work/log" || true; }
 # The one window of a class (the form's name), or nothing.
 window_of() { xdotool search --classname "^$1\$" 2>/dev/null | head -n 1; }
 
+# There is no window manager under Xvfb: the test gives a new window the
+# keyboard focus, as a window manager would.
+focus() { xdotool windowfocus --sync "$1"; }
+
 await_window() {
   for _ in $(seq 1 100); do
     local w
     w=$(window_of "$1")
-    [ -n "$w" ] && { echo "$w"; return 0; }
+    [ -n "$w" ] && { focus "$w"; echo "$w"; return 0; }
     sleep 0.05
   done
   fail "no window of class $1"
@@ -80,6 +84,7 @@ expect_pixel() {  # shot, window-relative x, y, wanted r,g,b, what
 pid=$!
 main_window=$(timeout 10 xdotool search --sync --name '^Korrin Vireo Demo$' | head -n 1)
 [ -n "$main_window" ] || fail "the main window did not appear"
+focus "$main_window"
 xwininfo -id "$main_window" | grep -q '"Korrin Vireo Demo"' || fail "window title"
 read -r ox oy width height < <(geometry "$main_window")
 [ "$width" = 400 ] && [ "$height" = 300 ] || fail "client area is ${width}x${height}, not 400x300"
@@ -129,8 +134,10 @@ xdotool mouseup 1
 await_line "^HScroll1_Change 10$"
 [ "$(lines_matching '^HScroll1_Change')" = 1 ] || fail "the released drag reported more than one change"
 
-# --- 4. the modal child
-click 48 88
+# --- 4. the modal child, opened from the keyboard: the radius bar has the
+# focus after the drag; Tab goes on to "Exit", then round to "Open", and
+# Enter presses the button that has the focus.
+xdotool key Tab Tab Return
 await_line "^VbChild.Form_Load$"
 child=$(await_window VbChild)
 xwininfo -id "$child" | grep -q '"Korrin Vireo Demo"' || fail "child title"
@@ -149,18 +156,45 @@ cp "$work/modal.png" "$artifacts/vb_fltk-modal.png"
 save_ox=$ox save_oy=$oy
 ox=$cx oy=$cy
 expect_pixel "$work/modal.png" 4 60 "192,192,192" "child background"
+# A chart over the child: sizable, its image takes the picture's size, and
+# a click on the image (not beside it) closes it.
+click 120 105                      # the child's "C&hart"
+await_line "^VbChart.Form_Load 60x40$"
+chart=$(await_window VbChart)
+xprop -id "$chart" WM_NORMAL_HINTS | grep -q "maximum size" && fail "the chart window is not sizable"
+click 36 103                       # the child's "&Main", under the chart
+sleep 0.3
+[ "$(lines_matching '^VbChild.Form_Unload$')" = 0 ] || fail "the child took input under the chart"
+read -r chx chy chw chh < <(geometry "$chart")
+ox=$chx oy=$chy
+click 150 90                       # beside the picture
+sleep 0.3
+[ -n "$(window_of VbChart)" ] || fail "a click beside the picture closed the chart"
+click 40 28                        # on the picture
+await_line "^VbChart.Form_Unload$"
+await_line "^cmdChart_Click resumed$"
+await_no_window VbChart
+focus "$child"
+ox=$cx oy=$cy
 click 36 103                       # the child's "&Main"
 ox=$save_ox oy=$save_oy
 await_line "^VbChild.Form_Unload$"
 await_line "^cmdChild_Click resumed$"
 await_no_window VbChild
+focus "$main_window"
 click 140 63
 await_line "^cmdCount_Click 3$"
 
 # --- 5. the timer ticks on its own
 await_line "^Timer1_Timer 3$"
 
-# --- 6. a failure nobody takes up: a message box, then the end
+# --- 6. Enter presses the default button when no button has the focus
+click 360 137                      # the plane bar takes the focus
+await_line "^VScroll1_Change 5$"
+xdotool key Return
+await_line "^cmdCount_Click 4$"
+
+# --- 7. a failure nobody takes up: a message box, then the end
 click 140 103
 await_line "^cmdFail_Click$"
 box=$(timeout 10 xdotool search --sync --name '^korrindemo$' | head -n 1)
@@ -174,10 +208,11 @@ pid=""
 grep -q "cmdFail_Click went on" "$work/log" && fail "the failing procedure went on"
 await_line "^ended$"
 
-# --- 7. again: "Exit" in the child ends everything without the opener resuming
+# --- 8. again: "Exit" in the child ends everything without the opener resuming
 "$program" >"$work/log" 2>&1 &
 pid=$!
 main_window=$(timeout 10 xdotool search --sync --name '^Korrin Vireo Demo$' | head -n 1)
+focus "$main_window"
 read -r ox oy width height < <(geometry "$main_window")
 await_line "^VbDemo shown"
 click 48 88

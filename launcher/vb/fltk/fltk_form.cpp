@@ -265,6 +265,17 @@ public:
     }
     void Detach() { bar_ = nullptr; }
 
+    int handle(int event) override
+    {
+        // A scroll bar takes the focus (FLTK's refuses it), from Tab or a
+        // click, and then its arrow keys move it.
+        if (event == FL_FOCUS || event == FL_UNFOCUS)
+            return Fl::visible_focus() ? 1 : 0;
+        if (event == FL_PUSH && Fl::visible_focus() && Fl::focus() != this)
+            take_focus();
+        return Fl_Scrollbar::handle(event);
+    }
+
     void Sync()
     {
         const ScrollBar& b = *bar_;
@@ -323,7 +334,9 @@ public:
 
     int handle(int event) override
     {
-        if (event == FL_KEYBOARD && form_) {
+        // Keys that no widget took: FL_KEYBOARD after the focus widget and
+        // its parents, FL_SHORTCUT when no widget has the focus.
+        if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && form_) {
             const int key = Fl::event_key();
             if (key == FL_Escape)
                 return 1;

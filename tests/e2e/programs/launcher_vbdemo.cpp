@@ -46,7 +46,7 @@ vb::Picture FramedSquare(int size)
     return vb::LoadPictureFromMemory(file);
 }
 
-// A green picture for the picture box, larger than the box so that it is cut.
+// A plain green picture.
 vb::Picture Green(int w, int h)
 {
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
@@ -56,6 +56,32 @@ vb::Picture Green(int w, int h)
     }
     return vb::Picture::FromRgba(w, h, std::move(rgba));
 }
+
+// A chart window: sizable, an image that closes it when clicked.
+class VbChart : public vb::Form {
+public:
+    VbChart() : Form("VbChart")
+    {
+        Caption = "Korrin Vireo Demo";
+        ClientWidth = 200;
+        ClientHeight = 120;
+        BorderStyle = vb::vbSizable;
+        MaxButton = false;
+        ShowInTaskbar = false;
+        StartUpPosition = vb::vbStartUpScreen;
+        Image1.ToolTipText = "Click to return to menu";
+        Image1.MousePointer = vb::vbCustom;
+        Image1.Click = [this] { Unload(); };
+    }
+    void Form_Load() override
+    {
+        Image1.Picture = Green(60, 40);
+        Say("VbChart.Form_Load " + std::to_string(Image1.Width) + "x" + std::to_string(Image1.Height));
+    }
+    void Form_Unload(int&) override { Say("VbChart.Form_Unload"); }
+
+    vb::Image Image1{*this, "Image1", vb::Px(12, 8, 176, 104)};
+};
 
 class VbChild : public vb::Form {
 public:
@@ -80,6 +106,12 @@ public:
         cmdExit.Caption = "E&xit";
         cmdExit.MousePointer = vb::vbCustom;
         cmdExit.Click = &VbChild::cmdExit_Click;
+        cmdChart.Caption = "C&hart";
+        cmdChart.Click = [this] {
+            Say("cmdChart_Click");
+            vb::ShowModal<VbChart>();
+            Say("cmdChart_Click resumed");
+        };
     }
 
     void Form_Load() override { Say("VbChild.Form_Load"); }
@@ -90,6 +122,7 @@ public:
     vb::Label Label1{*this, "Label1", vb::Px(8, 8, 224, 40)};
     vb::CommandButton cmdMain{*this, "cmdMain", vb::Px(8, 75, 57, 57)};
     vb::CommandButton cmdExit{*this, "cmdExit", vb::Px(175, 75, 57, 57)};
+    vb::CommandButton cmdChart{*this, "cmdChart", vb::Px(80, 90, 80, 30)};
 };
 
 class VbDemo : public vb::Form {
@@ -127,6 +160,7 @@ public:
 
         cmdCount.FontSize = 9.75;
         cmdCount.Caption = "&Count";
+        cmdCount.Default = true;
         cmdCount.MousePointer = vb::vbCustom;
         cmdCount.Click = &VbDemo::cmdCount_Click;
 
@@ -170,7 +204,7 @@ public:
     void Form_Load() override
     {
         cmdChild.Picture = FramedSquare(24);
-        Picture1.Picture = Green(500, 100);
+        Picture1.Picture = Green(500, 100);  // wider and taller than the box
         Say("VbDemo.Form_Load hWnd=" + std::to_string(hWnd()));
         Show();
         Say("VbDemo shown hWnd=" + std::string(hWnd() != 0 ? "set" : "zero"));
