@@ -2,7 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace vb::bmp {
 
@@ -214,9 +216,13 @@ public:
     {
         image_.Width = static_cast<int>(h.width);
         image_.Height = static_cast<int>(h.height);
-        image_.Rgba.resize(width_ * height_ * 4);
-        for (size_t i = 0; i < width_ * height_; ++i)
-            std::copy(background.begin(), background.end(), image_.Rgba.begin() + static_cast<std::ptrdiff_t>(i * 4));
+        // One pixel, then copies of what is filled so far: large pictures
+        // from small RLE files fill fast.
+        std::vector<uint8_t>& rgba = image_.Rgba;
+        rgba.resize(width_ * height_ * 4);
+        std::copy(background.begin(), background.end(), rgba.begin());
+        for (size_t filled = 4; filled < rgba.size(); filled *= 2)
+            std::memcpy(rgba.data() + filled, rgba.data(), std::min(filled, rgba.size() - filled));
     }
 
     // Row y in the file's order, which is bottom-up unless top-down.

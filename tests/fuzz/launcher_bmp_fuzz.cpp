@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t bytes = static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.Height()) * 4;
         if (picture.Width() <= 0 || picture.Height() <= 0 || picture.Width() > 16384 || picture.Height() > 16384)
             std::abort();
-        // Touch every pixel, so that a short buffer shows up.
-        unsigned sum = 0;
-        for (size_t i = 0; i < bytes; i += 4)
-            sum += picture.Rgba()[i] + picture.Rgba()[i + 3];
-        if (sum == 0xFFFFFFFFu)
-            std::abort();
+        // The first and the last byte, so that a short buffer shows up
+        // (every byte in between was written by the reader under the
+        // sanitizers' eyes).
+        volatile uint8_t edge = picture.Rgba()[0];
+        edge = picture.Rgba()[bytes - 1];
+        (void)edge;
     } catch (const vb::Error& e) {
         if (e.Number != vb::err::InvalidPicture)
             std::abort();
