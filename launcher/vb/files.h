@@ -1,0 +1,53 @@
+// File services with the launcher's error numbers. Every path goes through
+// MapPath (paths.h), so "\" separators, drive roots and names in the wrong
+// case all work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+// GetAttr bits.
+inline constexpr int32_t vbNormal = 0;
+inline constexpr int32_t vbReadOnly = 1;
+inline constexpr int32_t vbHidden = 2;
+inline constexpr int32_t vbDirectory = 16;
+inline constexpr int32_t vbArchive = 32;
+
+// Makes a folder the current directory. 76 when it is missing or not a
+// folder, 75 when it cannot be entered.
+void ChDir(std::string_view path);
+
+// The current directory, a Linux path.
+std::string CurDir();
+
+// The attributes of a file or folder: vbDirectory for a folder; for a file
+// vbArchive (the bit every ordinary file carried), plus vbReadOnly when the
+// program may not write it. 53 when nothing of that name exists.
+int32_t GetAttr(std::string_view path);
+
+// The length of a file in bytes (0 for a folder). 53 when it is missing.
+int64_t FileLen(std::string_view path);
+
+// Copies a file. 53 when the source is missing, 75 when it is a folder or
+// the destination is a folder, read-only or the source itself, 76 when the
+// destination's folder is missing, 61 when the disk is full. The copy is
+// written beside the destination and renamed over it, so a failed copy
+// leaves the destination as it was.
+void FileCopy(std::string_view source, std::string_view destination);
+
+// The whole content of a file, opened for reading only (a missing file is
+// never created). 53 when it is missing, 75 for a folder or a read error,
+// 7 beyond 1 GiB.
+std::vector<uint8_t> ReadWholeFile(std::string_view path);
+
+namespace detail {
+// ReadWholeFile without its fault-injection point, for other services that
+// read files (LoadPicture) and have their own.
+std::vector<uint8_t> ReadFileContent(std::string_view path);
+}  // namespace detail
+
+}  // namespace vb

@@ -1,0 +1,81 @@
+#include "vb/fltk/fltk_toolkit.h"
+
+#include "vb/controls.h"
+#include "vb/fltk/fltk_form.h"
+#include "vb/fltk/fltk_message.h"
+#include "vb/fltk/fltk_style.h"
+#include "vb/shell.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
+
+namespace vb {
+
+namespace {
+
+void TimerCallback(void* data)
+{
+    auto* timer = static_cast<Timer*>(data);
+    if (!timer->Running())
+        return;
+    // Re-armed first: the event may stop the timer, which removes this.
+    Fl::repeat_timeout(timer->Interval / 1000.0, TimerCallback, timer);
+    Dispatch([timer] { timer->Fire(); });
+}
+
+}  // namespace
+
+FltkToolkit::FltkToolkit()
+{
+    Fl::scheme(nullptr);
+    Fl::background(192, 192, 192);
+    Fl::visible_focus(1);
+    Fl_Tooltip::delay(0.5f);
+    fltk::RegisterFonts();
+}
+
+FltkToolkit::~FltkToolkit()
+{
+    Fl::remove_timeout(TimerCallback);
+}
+
+std::unique_ptr<FormPeer> FltkToolkit::CreateFormPeer(Form& form)
+{
+    return std::make_unique<fltk::FormWindowPeer>(form);
+}
+
+void FltkToolkit::RunModal(Form& form)
+{
+    while (!ProgramIsEnding() && form.IsLoaded() && form.Visible)
+        Fl::wait();
+}
+
+void FltkToolkit::RunMain()
+{
+    while (!ProgramIsEnding() && !Forms().empty())
+        Fl::wait();
+}
+
+void FltkToolkit::MessageBox(const std::string& text, const std::string& title)
+{
+    fltk::ShowMessageBox(text, title);
+}
+
+void FltkToolkit::TimerChanged(Timer& timer)
+{
+    Fl::remove_timeout(TimerCallback, &timer);
+    if (timer.Running())
+        Fl::add_timeout(timer.Interval / 1000.0, TimerCallback, &timer);
+}
+
+int64_t FltkToolkit::StartProgram(const ProgramStart& start)
+{
+    return SpawnProgram(start);
+}
+
+void FltkToolkit::ProgramEnding()
+{
+    Fl::remove_timeout(TimerCallback);
+}
+
+}  // namespace vb

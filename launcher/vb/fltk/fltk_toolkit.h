@@ -1,0 +1,39 @@
+// The real toolkit: the forms layer's windows on FLTK 1.3 (X11).
+//
+// The program constructs one before running its startup form:
+//
+//     int main()
+//     {
+//         vb::FltkToolkit toolkit;
+//         vb::SetApplicationIcon(...);
+//         vb::SetHandCursor(...);
+//         return vb::Run<Main>();
+//     }
+//
+// Windows take their client size, title, icon and border from the form,
+// start centred on the screen, show their controls at the stored pixel
+// positions in Liberation Sans (the closest in width to the era's MS Sans
+// Serif), show tooltips, switch to the hand cursor over the controls marked
+// vbCustom, ignore Escape, and unload the form from the close box. A modal
+// form blocks every other window of the program until it goes.
+#pragma once
+
+#include "vb/toolkit.h"
+
+namespace vb {
+
+class FltkToolkit final : public Toolkit {
+public:
+    FltkToolkit();
+    ~FltkToolkit() override;
+
+    std::unique_ptr<FormPeer> CreateFormPeer(Form&) override;
+    void RunModal(Form&) override;
+    void RunMain() override;
+    void MessageBox(const std::string& text, const std::string& title) override;
+    void TimerChanged(Timer&) override;
+    int64_t StartProgram(const ProgramStart&) override;
+    void ProgramEnding() override;
+};
+
+}  // namespace vb

@@ -1,0 +1,69 @@
+// Starting programs: Shell.
+//
+// A command line is a program name, optionally followed by arguments. It is
+// never handed to a shell:
+// - A program name in double quotes ends at the closing quote. An unquoted
+//   one ends at a blank; when the text up to the first blank names no
+//   program, the text up to the next blank is tried, and so on, so that
+//   "C:\Program Files\x.exe /s" still finds its program.
+// - The arguments are split the way the started program's C runtime split
+//   them: blanks separate, double quotes group, a backslash is literal
+//   unless it precedes a quote. Characters such as ";" or "$(...)" are plain
+//   text. Arguments are passed as written, without path mapping.
+// - A name with a folder part is mapped as any path (paths.h). A bare name
+//   is looked up in the current directory first, then in each folder of
+//   PATH. In each place the name is tried as written, then with ".exe"
+//   added (or, when it ends in ".exe", without it); each name is resolved
+//   without regard to case when the exact one is missing.
+// - The program inherits the current directory and the environment. The
+//   window state (1 normal, 2 minimised, 3 maximised, all with focus) cannot
+//   be imposed on a Linux program: it is passed to it in the environment
+//   variable KORRIN_WINDOW_STATE ("1", "2" or "3").
+// - Shell returns once the process exists and never waits for it; finished
+//   programs are reaped in the background, so none is left a zombie.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+// Shell window states.
+inline constexpr int vbHide = 0;
+inline constexpr int vbNormalFocus = 1;
+inline constexpr int vbMinimizedFocus = 2;
+inline constexpr int vbMaximizedFocus = 3;
+inline constexpr int vbNormalNoFocus = 4;
+inline constexpr int vbMinimizedNoFocus = 6;
+
+// A program start as Shell prepared it.
+struct ProgramStart {
+    std::string CommandLine;       // as the caller wrote it
+    int WindowState = vbMinimizedFocus;
+    std::string CurrentDirectory;  // at the time of the start
+    std::string Program;           // the program file found, an absolute Linux path
+    std::vector<std::string> Arguments;
+};
+
+// The arguments of a command line's tail, split as described above.
+std::vector<std::string> SplitArguments(std::string_view text);
+
+// The program a name stands for, as an absolute Linux path. Raises 53 when
+// none is found, 5 when the only matches cannot be executed.
+std::string FindProgram(std::string_view name);
+
+// Splits a command line and finds its program; raises as FindProgram, or 5
+// for an empty command line or a window state other than 0 to 4 or 6.
+ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState);
+
+// Starts a prepared program with posix_spawn; returns its process id.
+// Raises 53, 5 or 7 when the system refuses.
+int64_t SpawnProgram(const ProgramStart& start);
+
+// Starts a program and returns its task id. The toolkit decides how it is
+// started (the headless toolkit only records it).
+int64_t Shell(std::string_view commandLine, int windowState = vbMinimizedFocus);
+
+}  // namespace vb

@@ -1,0 +1,228 @@
+#include "vb/headless.h"
+#include "vb/vb.h"
+
+#include "vb_test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vbtest::MakeDir;
+using vbtest::ReadText;
+using vbtest::TempDir;
+using vbtest::WriteFile;
+using vbtest::WriteProgram;
+using Args = std::vector<std::string>;
+
+int32_t ErrorNumberOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const vb::Error& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+TEST(SplitArguments, FollowsTheCRuntimesRules)
+{
+    const std::pair<std::string, Args> cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"/s rvdemo.reg", {"/s", "rvdemo.reg"}},
+        {"  /s   rvdemo.reg  ", {"/s", "rvdemo.reg"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\"", {""}},
+        {"C:\\dir\\file.reg", {"C:\\dir\\file.reg"}},
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"a\\\"b", {"a\"b"}},
+        {"\"x\"\"y\"", {"x\"y"}},
+        {"one;two", {"one;two"}},
+        {"$(touch pwned) `id` | cat > f & && ||", {"$(touch", "pwned)", "`id`", "|", "cat", ">", "f", "&", "&&", "||"}},
+        {"'single quoted'", {"'single", "quoted'"}},
+        {"tab\tseparated", {"tab", "separated"}},
+        {"trailing\\", {"trailing\\"}},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(vb::SplitArguments(text), expected) << text;
+}
+
+// A folder with tiny programs that write down how they were started.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        out = dir / "out";
+        MakeDir(out);
+        // Records its arguments (one per line), directory and window state.
+        recorder = "#!/bin/sh\n"
+                   "f=\"" + out + "/$(basename \"$0\")\"\n"
+                   "printf '%s\\n' \"$@\" > \"$f.args\"\n"
+                   "pwd > \"$f.cwd\"\n"
+                   "printf '%s' \"$KORRIN_WINDOW_STATE\" > \"$f.state\"\n";
+        WriteProgram(dir / "demo3/KEST_W95", recorder);
+        WriteProgram(dir / "demo3/flip3d.exe", recorder);
+        WriteProgram(dir / "bin/regedit", recorder);
+        WriteProgram(dir / "bin/KEST_W95", recorder);
+        WriteProgram(dir / "bin/tool.exe", recorder);
+        WriteProgram(dir / "my programs/the tool", recorder);
+        WriteFile(dir / "demo3/readme", "not a program");
+        MakeDir(dir / "demo3/folder");
+        chdir((dir / "demo3").c_str());
+    }
+
+    // Waits for a started program's record file to be written.
+    std::string Await(const std::string& file)
+    {
+        std::string text;
+        for (int i = 0; i < 500 && text.empty(); ++i) {
+            text = ReadText(file);
+            if (text.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return text;
+    }
+
+    TempDir dir;
+    std::string out;
+    std::string recorder;
+    vbtest::CwdGuard cwd;
+    vbtest::EnvGuard path{"PATH", dir / "bin" + ":/usr/bin:/bin"};
+};
+
+TEST_F(ShellTest, FindProgramLooksInTheCurrentDirectoryThenPath)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"KEST_W95", dir / "demo3/KEST_W95"},
+        {"kest_w95", dir / "demo3/KEST_W95"},
+        {"flip3d", dir / "demo3/flip3d.exe"},
+        {"FLIP3D.EXE", dir / "demo3/flip3d.exe"},
+        {"regedit", dir / "bin/regedit"},
+        {"regedit.exe", dir / "bin/regedit"},
+        {"tool", dir / "bin/tool.exe"},
+        {"..\\bin\\tool", dir / "bin/tool.exe"},
+        {dir.path() + "\\demo3\\flip3d", dir / "demo3/flip3d.exe"},
+    };
+    for (const auto& [name, program] : cases)
+        EXPECT_EQ(vb::FindProgram(name), program) << name;
+}
+
+TEST_F(ShellTest, FindProgramRefusesWhatIsNotAProgram)
+{
+    const std::pair<std::string, int32_t> cases[] = {
+        {"dxsetup", 53}, {"readme", 5}, {"folder", 53}, {"..\\demo3\\missing", 53}, {"", 53},
+    };
+    for (const auto& [name, number] : cases)
+        EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), number) << name;
+}
+
+TEST_F(ShellTest, PrepareSplitsProgramAndArgumentsWithoutAShell)
+{
+    struct Case {
+        std::string commandLine;
+        std::string program;
+        Args arguments;
+    };
+    const Case cases[] = {
+        {"KEST_W95", dir / "demo3/KEST_W95", {}},
+        {"regedit /s rvdemo1.reg", dir / "bin/regedit", {"/s", "rvdemo1.reg"}},
+        {"  flip3d  ", dir / "demo3/flip3d.exe", {}},
+        {"\"" + dir.path() + "/my programs/the tool\" a \"b c\"", dir / "my programs/the tool", {"a", "b c"}},
+        {dir.path() + "\\my programs\\the tool x;y", dir / "my programs/the tool", {"x;y"}},
+        {"regedit $(touch pwned);rm -rf x", dir / "bin/regedit", {"$(touch", "pwned);rm", "-rf", "x"}},
+    };
+    for (const Case& c : cases) {
+        const vb::ProgramStart start = vb::PrepareProgramStart(c.commandLine, vb::vbNormalFocus);
+        EXPECT_EQ(start.Program, c.program) << c.commandLine;
+        EXPECT_EQ(start.Arguments, c.arguments) << c.commandLine;
+        EXPECT_EQ(start.CommandLine, c.commandLine);
+        EXPECT_EQ(start.CurrentDirectory, dir / "demo3");
+    }
+    EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("", 1); }), 5);
+    EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("KEST_W95", 7); }), 5);
+    EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("KEST_W95", 5); }), 5);
+    EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("rvdemo", 1); }), 53);
+}
+
+TEST_F(ShellTest, ShellStartsTheProgramWithItsArgumentsLiterally)
+{
+    const int64_t pid = vb::Shell("regedit /s \"rv demo.reg\" $(touch pwned) ;touch pwned2", vb::vbMinimizedFocus);
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(Await(out + "/regedit.state"), "2");
+    EXPECT_EQ(ReadText(out + "/regedit.args"), "/s\nrv demo.reg\n$(touch\npwned)\n;touch\npwned2\n");
+    EXPECT_EQ(ReadText(out + "/regedit.cwd"), dir / "demo3" + "\n") << "the current directory is inherited";
+    EXPECT_FALSE(vbtest::fs::exists(dir / "demo3/pwned"));
+    EXPECT_FALSE(vbtest::fs::exists(dir / "demo3/pwned2"));
+}
+
+TEST_F(ShellTest, TheWindowStateReachesTheProgram)
+{
+    vb::Shell("KEST_W95", vb::vbMaximizedFocus);
+    EXPECT_EQ(Await(out + "/KEST_W95.state"), "3");
+    EXPECT_EQ(ReadText(out + "/KEST_W95.args"), "\n") << "no arguments";
+}
+
+TEST_F(ShellTest, FinishedProgramsAreReaped)
+{
+    const pid_t pid = static_cast<pid_t>(vb::Shell("flip3d", vb::vbNormalFocus));
+    Await(out + "/flip3d.exe.state");
+    // The reaper waits for the program; once it has, the process is gone
+    // rather than a zombie, and our own waitpid finds no such child.
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        gone = !vbtest::fs::exists("/proc/" + std::to_string(pid));
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1);
+}
+
+TEST_F(ShellTest, AProgramThatCannotStartRaises)
+{
+    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("dxsetup", vb::vbNormalFocus); }), 53);
+    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("readme", vb::vbNormalFocus); }), 5);
+}
+
+TEST_F(ShellTest, TheHeadlessToolkitRecordsInsteadOfStarting)
+{
+    vb::HeadlessToolkit tk;
+    const int64_t task = vb::Shell("regedit /s rvdemo1.reg", vb::vbMinimizedFocus);
+    EXPECT_GT(task, 0);
+    vb::ChDir(dir.path() + "\\DEMO3\\..");
+    vb::Shell("demo3\\KEST_W95", vb::vbMaximizedFocus);
+    ASSERT_EQ(tk.ProgramStarts().size(), 2u);
+    const vb::ProgramStart& first = tk.ProgramStarts()[0];
+    EXPECT_EQ(first.CommandLine, "regedit /s rvdemo1.reg");
+    EXPECT_EQ(first.WindowState, 2);
+    EXPECT_EQ(first.CurrentDirectory, dir / "demo3");
+    EXPECT_EQ(first.Program, dir / "bin/regedit");
+    EXPECT_EQ(first.Arguments, (Args{"/s", "rvdemo1.reg"}));
+    EXPECT_EQ(tk.ProgramStarts()[1].CurrentDirectory, dir.path());
+    EXPECT_EQ(tk.ProgramStarts()[1].WindowState, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(vbtest::fs::exists(out + "/regedit.args")) << "nothing was started";
+
+    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("rvdemo", 1); }), 53) << "a missing program still fails";
+    tk.FailNext(vb::Service::Shell, 53);
+    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("regedit", 1); }), 53);
+    EXPECT_EQ(tk.ProgramStarts().size(), 2u);
+
+    tk.StartProgramsForReal(true);
+    vb::Shell("regedit real", 1);
+    EXPECT_EQ(Await(out + "/regedit.args"), "real\n");
+}
+
+}  // namespace
