@@ -358,6 +358,41 @@ TEST_F(SoundServiceTest, GetPrimaryFormatSetsTheFieldsOnlyWhenTheReadSucceeded)
     }
 }
 
+// A primary buffer whose GetFormat writes a whole record and then reports a
+// failure, as a driver may: nothing of that record may be taken.
+class ScribblingPrimary : public ds::IDirectSoundBuffer {
+public:
+    ds::HRESULT QueryInterface(std::shared_ptr<ds::IDirectSound3DListener>&) override { return ds::E_NOINTERFACE; }
+    ds::HRESULT QueryInterface(std::shared_ptr<ds::IDirectSound3DBuffer>&) override { return ds::E_NOINTERFACE; }
+    ds::HRESULT GetFormat(ds::WAVEFORMATEX* format, ds::DWORD, ds::DWORD* written) override
+    {
+        *format = ds::WAVEFORMATEX{1, 2, 48000, 192000, 4, 16, 0};
+        *written = sizeof *format;
+        return ds::DSERR_GENERIC;
+    }
+    ds::HRESULT SetFormat(const ds::WAVEFORMATEX*) override { return ds::DS_OK; }
+    ds::HRESULT Lock(ds::DWORD, ds::DWORD, void**, ds::DWORD*, void**, ds::DWORD*, ds::DWORD) override
+    {
+        return ds::DSERR_INVALIDCALL;
+    }
+    ds::HRESULT Unlock(void*, ds::DWORD, void*, ds::DWORD) override { return ds::DSERR_INVALIDCALL; }
+    ds::HRESULT Play(ds::DWORD, ds::DWORD, ds::DWORD) override { return ds::DS_OK; }
+    ds::HRESULT SetVolume(ds::LONG) override { return ds::DS_OK; }
+    ds::HRESULT Stop() override { return ds::DS_OK; }
+};
+
+TEST_F(SoundServiceTest, AFailedReadBackIgnoresWhateverTheBufferWrote)
+{
+    gPrimaryBuffer = std::make_shared<ScribblingPrimary>();
+    int32_t rate = 7;
+    int16_t bits = 7;
+    int16_t channels = 7;
+    EXPECT_NO_THROW(GetPrimaryFormat(rate, bits, channels));
+    EXPECT_EQ(rate, 0);
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(channels, 0);
+}
+
 // ------------------------------------------------------------ speakers
 
 TEST_F(SoundServiceTest, ApplySpeakerConfigSetsTheDeviceAndIgnoresRefusals)
