@@ -112,6 +112,8 @@ int16_t CreatePrimaryBuffer()
     });
 }
 
+// LoadWaveBuffer, the wave-file loader, goes here.
+
 void SetPrimaryFormat(const int32_t& Rate, const int16_t& Bits, const int16_t& Channels)
 {
     ds::WAVEFORMATEX format{};
