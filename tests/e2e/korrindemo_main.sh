@@ -23,6 +23,8 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  import -window root "$artifacts/korrindemo_main-failure.png" 2>/dev/null || true
+  echo "--- the screen: $artifacts/korrindemo_main-failure.png" >&2
   echo "--- program output" >&2
   cat "$work/log" >&2 || true
   exit 1
@@ -89,6 +91,17 @@ darkest() {  # shot, x, y, width, height
   convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" -colorspace gray -format '%[fx:int(255*minima)]' info:
 }
 
+# Takes screenshots into the file until a window-relative point shows a
+# colour (a loaded machine may draw late); false after ten seconds.
+shoot_when_drawn() {  # shot, x, y, r,g,b
+  for _ in $(seq 1 50); do
+    import -window root "$1"
+    [ "$(pixel "$1" "$((ox + $2))" "$((oy + $3))")" = "$4" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # --- Run 1: a sound device (OpenAL Soft's silent one), a first run.
 cat >"$app/setup/setup" <<EOF
 #!/bin/sh
@@ -118,7 +131,7 @@ sleep 0.5
 [ -z "$(box_window)" ] || fail "a message box appeared with a sound device"
 xdotool mousemove 0 0
 sleep 0.3
-import -window root "$work/main.png"
+shoot_when_drawn "$work/main.png" 5 5 "$(pixel "$background" 5 5)" || fail "the main window was not drawn"
 cp "$work/main.png" "$artifacts/korrindemo_main-start.png"
 
 # The background: drawn unscaled from the top-left corner, where no control
@@ -148,8 +161,10 @@ xwininfo -id "$demo" | grep -q '"Korrin Vireo Demo"' || fail "Demo2 title"
 read -r dx dy dw dh < <(geometry "$demo")
 [ "$dw" = 564 ] && [ "$dh" = 425 ] || fail "Demo2 is ${dw}x${dh}, not 564x425"
 focus "$demo"
-sleep 0.3
-import -window root "$work/demo2.png"
+save_ox=$ox save_oy=$oy
+ox=$dx oy=$dy
+shoot_when_drawn "$work/demo2.png" 200 200 "192,192,192" || fail "Demo2 was not drawn"
+ox=$save_ox oy=$save_oy
 cp "$work/demo2.png" "$artifacts/korrindemo_main-demo2.png"
 
 # "&Main": Demo2 goes, the main window comes back (a new X window).
@@ -189,15 +204,18 @@ read -r bx by bw bh < <(geometry "$box")
 cx=$((bx + bw / 2)) cy=$((by + bh / 2))
 [ "$cx" -gt "$ox" ] && [ "$cx" -lt $((ox + width)) ] && [ "$cy" -gt "$oy" ] && [ "$cy" -lt $((oy + height)) ] ||
   fail "the message box is not over the main window"
-sleep 0.3
-import -window root "$work/nosound.png"
-cp "$work/nosound.png" "$artifacts/korrindemo_main-nosound.png"
-# The box shows its text (dark pixels in its middle) and the window beneath
-# keeps its picture.
+shoot_when_drawn "$work/nosound.png" 5 5 "$(pixel "$background" 5 5)" || fail "the main window was not drawn"
+# The box shows its text (dark pixels in its upper half).
 save_ox=$ox save_oy=$oy
 ox=$bx oy=$by
+for _ in $(seq 1 50); do
+  [ "$(darkest "$work/nosound.png" 10 5 $((bw - 20)) $((bh / 2)))" -lt 60 ] && break
+  sleep 0.2
+  import -window root "$work/nosound.png"
+done
 [ "$(darkest "$work/nosound.png" 10 5 $((bw - 20)) $((bh / 2)))" -lt 60 ] || fail "the message box shows no text"
 ox=$save_ox oy=$save_oy
+cp "$work/nosound.png" "$artifacts/korrindemo_main-nosound.png"
 expect_pixel "$work/nosound.png" 5 5 "$(pixel "$background" 5 5)" "background under the message"
 [ -f "$work/setup-ran" ] && fail "setup started although the program's folder exists"
 
