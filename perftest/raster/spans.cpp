@@ -149,7 +149,7 @@ public:
         Put<M>(dst, last_);
     }
 
-    void Walk(std::uint8_t* dst, int count)
+    [[gnu::always_inline]] void Walk(std::uint8_t* dst, int count)
     {
         if constexpr (kEmulateP5) {
             const std::uint32_t low = walk_.uFrac & 0xffffu;
@@ -187,7 +187,7 @@ private:
         }
     }
 
-    bool ClosedFormFits(int count) const
+    [[gnu::always_inline]] bool ClosedFormFits(int count) const
     {
         const std::int64_t u0 = walk_.uFrac >> 16;
         const std::int64_t v0 = walk_.vFrac >> 20;
@@ -207,7 +207,7 @@ private:
     }
 
     template <bool kSum>
-    std::uint32_t WalkClosed(std::uint8_t* dst, int count)
+    [[gnu::always_inline]] std::uint32_t WalkClosed(std::uint8_t* dst, int count)
     {
         const std::uint32_t u0 = walk_.uFrac >> 16;
         const std::uint32_t v0 = walk_.vFrac >> 20;
