@@ -1,5 +1,6 @@
 #include "affine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -51,6 +52,15 @@ std::uint32_t HoldInTexture(std::uint32_t pos, std::uint32_t limit)
     return static_cast<std::int32_t>(pos) < 0 ? 0u : limit;
 }
 
+// The column of an edge on the current row. Edge steps are rounded to the
+// nearest 1/65536, so over many rows an edge can drift a little past the
+// vertex it ends on; an edge ending on the frame's first or last column is
+// held there rather than wrapped far outside the row.
+std::int32_t FrameColumn(std::int32_t x)
+{
+    return std::clamp(x >> 16, 0, kFrameWidth - 1);
+}
+
 template <Mode M>
 void Put(std::uint8_t* pixel, std::uint8_t texel)
 {
@@ -79,8 +89,8 @@ void TrapRoutine()
     // A count that would not reach 0 by decrementing ends the call at once.
     while (--t.rowCount > 0) {
         const bool rightToLeft = t.longX > t.shortX;
-        const std::int32_t xL = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.longX) >> 16);
-        const std::int32_t xS = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.shortX) >> 16);
+        const std::int32_t xL = FrameColumn(t.longX);
+        const std::int32_t xS = FrameColumn(t.shortX);
         const std::int32_t n = rightToLeft ? xL - xS : xS - xL;
         const std::ptrdiff_t dir = rightToLeft ? -1 : 1;
         std::uint8_t* px = t.destRow + xL;

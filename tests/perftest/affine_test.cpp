@@ -211,6 +211,36 @@ TEST_F(AffineTest, TiledModesCarryIntoTheNextRowAndWrapTheOffset)
     }
 }
 
+// An edge that ends on column 0 can drift a few 1/65536 below it over many
+// rows (its step is rounded to nearest); its rows still start at column 0.
+TEST_F(AffineTest, EdgesDriftingPastTheFrameEdgeStayInside)
+{
+    struct Case {
+        float topX, middleX, bottomX;
+        int lowest, highest;  // the columns the triangle covers
+    };
+    const Case cases[] = {
+        {0.513883829f, 0.0f, 0.0f, 0, 1},  // the long edge ends on x = 0
+        {0.3f, 5.0f, 0.0f, 0, 5},
+        {598.486f, 599.0f, 599.0f, 598, 599},
+        {598.7f, 594.0f, 599.0f, 594, 599},
+    };
+    std::fill(texture_.texels.begin(), texture_.texels.end(), std::uint8_t{1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topX);
+        std::fill(BackBuffer, BackBuffer + kFrameWidth * kFrameHeight, kBackground);
+        Draw(2, Vertex(c.topX, 0), Vertex(c.middleX, 0), Vertex(c.bottomX, 360), {-5000, -5000}, {-5000, -5000},
+             {-3353, 5000});
+        ASSERT_TRUE(frame_.GuardsIntact());
+        for (int y = 0; y < kFrameHeight; ++y) {
+            const std::vector<int> cols = Drawn(y);
+            ASSERT_FALSE(cols.empty()) << "row " << y;
+            EXPECT_GE(cols.front(), c.lowest) << "row " << y;
+            EXPECT_LE(cols.back(), c.highest) << "row " << y;
+        }
+    }
+}
+
 // A row of 255s in column 10 and 7 elsewhere; u sits just below column 11.
 // The Pentium routines gather the texels they read in the u fraction.
 TEST_F(AffineTest, TuningsAgreeOnShortRowsAndDifferOnLongOnes)
