@@ -73,7 +73,8 @@ void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVert
     longEdge.Start(top->x, bottom->x, rows);
     RippleEdge shortEdge{};
     std::uint8_t* row = BackBuffer + std::ptrdiff_t{kFrameWidth} * yA;
-    std::int32_t entry = (RipplePhase + yA) & 1023;
+    // Only the phase's low bits count, however far it has been advanced.
+    std::int32_t entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(RipplePhase) + static_cast<std::uint32_t>(yA)) & 1023u);
 
     shortEdge.Start(top->x, middle->x, yB - yA);
     RippleRows(row, entry, yB - yA, longEdge, shortEdge);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "raster/texmap.h"
@@ -124,6 +125,14 @@ TEST_F(RippleTest, PhaseCountsModulo1024)
         const int entry = 1000 + (y - 300);
         EXPECT_EQ(Row(y)[300], Pattern(300 + RippleTable[entry], y)) << "row " << y;
     }
+    // A phase advanced as far as it goes counts on modulo 1024 as well.
+    SetUp();
+    RipplePhase = INT32_MAX;  // 1023 modulo 1024
+    const TexVertex t2 = Vertex(100, 40), m2 = Vertex(500, 40), b2 = Vertex(300, 100);
+    RippleTriangle(&t2, &m2, &b2);
+    // Row 40 takes entry (1023 + 40) mod 1024 = 39, each further row the next.
+    for (int y = 40; y < 100; ++y)
+        EXPECT_EQ(Row(y)[300], Pattern(300 + RippleTable[39 + (y - 40)], y)) << "row " << y;
 }
 
 }  // namespace
