@@ -411,6 +411,44 @@ TEST_F(SpanTest, TiledRoutinesWrapTheCombinedOffset)
     }
 }
 
+// Interpolation may carry a plain-mode walk a little past the texture; such
+// reads are held at the texture's first or last texel instead of reaching
+// the memory around it.
+TEST_F(SpanTest, PlainWalksPastTheTextureAreHeldAtItsEnds)
+{
+    TestTexture tex = ColumnTexture();
+    for (const RoutineInfo& r : kRoutines) {
+        if (r.tiled)
+            continue;
+        SCOPED_TRACE(r.name);
+        TestFrame frame(0x77);
+        SpanShape s;
+        s.x = 100;
+        s.count = 12;
+        // Last texture row, u from 250.5 on by one texel per pixel.
+        s.uL = 250.5;
+        s.uR = r.endExact ? 250.5 + 14 : 262.5;
+        s.vL = s.vR = 255.5;
+        TexSpanParams = MakeSpan(tex, frame.Row(4) + 100, s);
+        r.routine();
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(frame.At(100 + k, 4), std::min(250 + k, 255)) << "pixel " << k;
+        // First texture row, u falling below 0.
+        s.uL = 5.5;
+        s.uR = r.endExact ? 5.5 - 14 : -6.5;
+        s.vL = s.vR = 0.5;
+        TexSpanParams = MakeSpan(tex, frame.Row(5) + 100, s);
+        r.routine();
+        for (int k = 0; k < 12; ++k) {
+            const int expected = std::max(5 - k, 0);
+            if (r.transparent && expected == 0)
+                EXPECT_EQ(frame.At(100 + k, 5), 0x77) << "pixel " << k;
+            else
+                EXPECT_EQ(frame.At(100 + k, 5), expected) << "pixel " << k;
+        }
+    }
+}
+
 // A span of constant u just below a texel boundary over a column of 255s:
 // the Pentium tuning's u fraction gathers the texels it reads and eventually
 // carries into the next column, which holds 7.
