@@ -14,10 +14,6 @@
 #include <cstdint>
 #include <vector>
 
-// Stand-in for the rasteriser's table set-up, which this program does not
-// link; a linked rasteriser's own definition takes its place.
-__attribute__((weak)) void TexTablesInit() {}
-
 namespace {
 
 void BM_PresentFrameFlipping(benchmark::State& state)

@@ -2,15 +2,12 @@
 
 #include "errlog.h"
 #include "gfwrite.h"
+#include "raster/texmap.h"
 #include "window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-// The rasteriser's lookup tables (declared in raster/texmap.h), built once the
-// frame exists.
-void TexTablesInit();
 
 DisplayObjects ScreenObjects = {};
 

@@ -19,11 +19,6 @@
 #include <utility>
 #include <vector>
 
-// Test double: the back buffer's display hook builds the rasteriser's tables,
-// which these test programs do not link. A weak no-op stands in; a linked
-// rasteriser's own definition takes its place.
-__attribute__((weak)) void TexTablesInit() {}
-
 namespace coretest {
 
 // A fresh directory under the system's temporary directory, removed again

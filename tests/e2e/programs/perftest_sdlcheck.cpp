@@ -44,11 +44,6 @@
 #include <string>
 #include <vector>
 
-// Test double: the rasteriser's tables are not part of this program; the
-// display module's back-buffer hook calls for them. A linked rasteriser's
-// own definition takes its place.
-__attribute__((weak)) void TexTablesInit() {}
-
 namespace {
 
 // Colours that are easy to tell apart on a screenshot.
