@@ -3,7 +3,13 @@
 # that a fresh build always has the tree.
 add_custom_target(korrin_package ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/Demo1
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/Demo2
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/demo3
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/demo4
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/demo5
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/directx
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/setup
   COMMENT "Assembling the package folder ${KORRIN_PACKAGE_DIR}")
 
 if(TARGET korrindemo)

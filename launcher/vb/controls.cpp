@@ -34,6 +34,13 @@ void TextControl::CheckProperty(Prop id, double value)
     if (id == Prop::FontSize && value <= 0)
         Raise(err::InvalidPropertyValue);
     Control::CheckProperty(id, value);
+    // A size or weight given in the layout counts even when it equals the
+    // default (a label of 8.25 pt on a 12 pt form stays 8.25 pt); an unchanged
+    // value never reaches PropertyChanged.
+    if (!adoptingFont_) {
+        sizeGiven_ = sizeGiven_ || id == Prop::FontSize;
+        boldGiven_ = boldGiven_ || id == Prop::FontBold;
+    }
 }
 
 void TextControl::PropertyChanged(Prop id)

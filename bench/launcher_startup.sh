@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Start-up speed of korrindemo under Xvfb: the time from the process's start
+# to its main window being mapped, against the smallest FLTK program that
+# opens one window (tests/e2e/programs/launcher_minimalwindow.cpp), measured
+# alternately in the same run. Prints every time, the medians and their ratio.
+# The clock is read by a small X client (tests/e2e/programs/launcher_maptimer.cpp)
+# that spawns the program and waits for the server's MapNotify: polling with
+# xdotool would cost about 25 ms a poll here, half of what is measured.
+#
+#   bench/launcher_startup.sh [repetitions]      (default 15)
+#
+# KORRIN_BINARY_DIR (default build) and KORRIN_PACKAGE_DIR (default
+# $KORRIN_BINARY_DIR/package) name the build. The launcher runs with OpenAL
+# Soft's silent device (ALSOFT_DRIVERS=null) and an installed drive C, so it
+# starts no installer and shows no message.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${KORRIN_STARTUP_UNDER_XVFB:-}" ]; then
+  KORRIN_STARTUP_UNDER_XVFB=1 exec bash scripts/with-xvfb.sh bash "$0" "$@"
+fi
+
+reps=${1:-15}
+binary_dir=${KORRIN_BINARY_DIR:-build}
+package=${KORRIN_PACKAGE_DIR:-$binary_dir/package}
+minimal="$binary_dir/tests/e2e_launcher_minimalwindow"
+timer="$binary_dir/tests/e2e_launcher_maptimer"
+launcher="$package/korrindemo"
+[ -x "$launcher" ] || { echo "no $launcher: build korrin_package" >&2; exit 1; }
+for program in "$minimal" "$timer"; do
+  [ -x "$program" ] || { echo "no $program: build the e2e programs" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export KORRIN_DRIVE_C="$work/drive_c"
+mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"
+export ALSOFT_DRIVERS=null
+
+# Prints the microseconds from a program's start to the mapping of its window
+# of the class (the X server's MapNotify, seen by e2e_launcher_maptimer).
+time_to_map() {  # class, program
+  "$timer" "$@"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {if (NR % 2) print a[(NR+1)/2]; else print int((a[NR/2]+a[NR/2+1])/2)}'; }
+
+# One warm-up of each, so that both start from the file cache.
+time_to_map Minimal "$minimal" >/dev/null
+time_to_map Main "$launcher" >/dev/null
+
+: >"$work/minimal"
+: >"$work/launcher"
+for i in $(seq 1 "$reps"); do
+  m=$(time_to_map Minimal "$minimal")
+  l=$(time_to_map Main "$launcher")
+  echo "$m" >>"$work/minimal"
+  echo "$l" >>"$work/launcher"
+  printf 'run %2d: minimal FLTK window %6d us   korrindemo %6d us\n' "$i" "$m" "$l"
+done
+m_med=$(median <"$work/minimal")
+l_med=$(median <"$work/launcher")
+printf 'median: minimal FLTK window %d us, korrindemo %d us, ratio %s (target at most 1.5)\n' \
+  "$m_med" "$l_med" "$(awk -v l="$l_med" -v m="$m_med" 'BEGIN {printf "%.2f", l / m}')"

@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# korrindemo as a user meets it, from a copy of the package folder (in a
+# folder whose name holds a blank): the main window's size, title and look,
+# the first-run installer started for real, "Run Demo&2" taking the main
+# window's place and "&Main" bringing it back, "&Exit" ending the program
+# with status 0; then, without a sound device, the start-up message over the
+# visible main window, the Demo 3 message, and the program going on.
+# Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
+set -euo pipefail
+
+package=${KORRIN_PACKAGE_DIR:?}
+binary_dir=${KORRIN_BINARY_DIR:?}
+background="$binary_dir/tools/launcher_art/preview/background.bmp"
+artifacts="$binary_dir/e2e-artifacts"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$artifacts/korrindemo_main-failure.png" 2>/dev/null || true
+  echo "--- the screen: $artifacts/korrindemo_main-failure.png" >&2
+  echo "--- program output" >&2
+  cat "$work/log" >&2 || true
+  exit 1
+}
+
+[ -x "$package/korrindemo" ] || fail "no korrindemo in $package"
+[ -f "$background" ] || fail "no reference picture $background"
+
+app="$work/Korrin Demo"
+cp -r "$package" "$app"
+export KORRIN_DRIVE_C="$work/drive_c"
+mkdir -p "$KORRIN_DRIVE_C/Program Files"
+
+# The one visible window of a class (the form's name), or nothing.
+window_of() { xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n 1; }
+box_window() { xdotool search --onlyvisible --name '^korrindemo$' 2>/dev/null | head -n 1; }
+
+# There is no window manager under Xvfb: the test gives a new window the
+# keyboard focus, as a window manager would.
+focus() { xdotool windowfocus --sync "$1"; }
+
+await() {  # a command that prints a window id; prints it once it does
+  for _ in $(seq 1 200); do
+    local w
+    w=$("$@")
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+await_gone() {
+  for _ in $(seq 1 200); do
+    [ -z "$("$@")" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+geometry() {  # prints "x y width height" of a window
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
+}
+
+viewable() { xwininfo -id "$1" | grep -q "Map State: IsViewable"; }
+
+click() {  # a point of the window whose origin is ox, oy
+  xdotool mousemove "$((ox + $1))" "$((oy + $2))" click 1
+  sleep 0.15
+}
+
+pixel() {  # "r,g,b" at a point of a picture
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
+
+expect_pixel() {  # shot, window-relative x, y, wanted r,g,b, what
+  local got
+  got=$(pixel "$1" "$((ox + $2))" "$((oy + $3))")
+  [ "$got" = "$4" ] || fail "$5: pixel ($2, $3) is $got, not $4"
+}
+
+# The darkest grey level (0..255) in a window-relative rectangle.
+darkest() {  # shot, x, y, width, height
+  convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" -colorspace gray -format '%[fx:int(255*minima)]' info:
+}
+
+# Takes screenshots into the file until a window-relative point shows a
+# colour (a loaded machine may draw late); false after ten seconds.
+shoot_when_drawn() {  # shot, x, y, r,g,b
+  for _ in $(seq 1 50); do
+    import -window root "$1"
+    [ "$(pixel "$1" "$((ox + $2))" "$((oy + $3))")" = "$4" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# --- Run 1: a sound device (OpenAL Soft's silent one), a first run.
+cat >"$app/setup/setup" <<EOF
+#!/bin/sh
+printf '%s|%s|%s\n' "\$PWD" "\${KORRIN_WINDOW_STATE:-}" "\$#" >"$work/setup-ran"
+EOF
+chmod +x "$app/setup/setup"
+
+cd "$work"
+ALSOFT_DRIVERS=null "$app/korrindemo" >"$work/log" 2>&1 &
+pid=$!
+
+main=$(await window_of Main) || fail "the main window did not appear"
+focus "$main"
+xwininfo -id "$main" | grep -q '"Korrin Vireo Demo"' || fail "window title"
+read -r ox oy width height < <(geometry "$main")
+[ "$width" = 566 ] && [ "$height" = 427 ] || fail "client area is ${width}x${height}, not 566x427"
+hints=$(xprop -id "$main" WM_NORMAL_HINTS)
+echo "$hints" | grep -q "minimum size: 566 by 427" || fail "no fixed size: $hints"
+echo "$hints" | grep -q "maximum size: 566 by 427" || fail "no fixed size: $hints"
+xprop -id "$main" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32 x 32 icon"
+
+# The installer of a first run, started for real in its folder, normal window.
+for _ in $(seq 1 100); do [ -s "$work/setup-ran" ] && break; sleep 0.05; done
+[ "$(cat "$work/setup-ran" 2>/dev/null)" = "$app/setup|1|0" ] || fail "setup: '$(cat "$work/setup-ran" 2>/dev/null)'"
+
+sleep 0.5
+[ -z "$(box_window)" ] || fail "a message box appeared with a sound device"
+xdotool mousemove 0 0
+sleep 0.3
+shoot_when_drawn "$work/main.png" 5 5 "$(pixel "$background" 5 5)" || fail "the main window was not drawn"
+cp "$work/main.png" "$artifacts/korrindemo_main-start.png"
+
+# The background: drawn unscaled from the top-left corner, where no control
+# covers it (the labels are transparent).
+for point in "5 5" "30 200" "540 150" "450 400" "10 300" "560 420" "100 410" "200 380" "60 120"; do
+  read -r x y <<<"$point"
+  want=$(pixel "$background" "$x" "$y")
+  expect_pixel "$work/main.png" "$x" "$y" "$want" "background"
+done
+# The buttons: their grey faces, with dark caption text. demo4 and demo5
+# are in the package, so five demo buttons stand 64 pixels apart.
+for top in 56 120 184 248 312; do
+  expect_pixel "$work/main.png" 84 "$((top + 25))" "192,192,192" "demo button at $top"
+  [ "$(darkest "$work/main.png" 100 "$((top + 4))" 366 42)" -lt 60 ] || fail "no caption on the button at $top"
+done
+expect_pixel "$work/main.png" 196 28 "192,192,192" "install button"
+expect_pixel "$work/main.png" 502 366 "192,192,192" "exit button"
+[ "$(darkest "$work/main.png" 500 370 49 37)" -lt 60 ] || fail "no caption on Exit"
+# The version label over the picture.
+[ "$(darkest "$work/main.png" 0 408 97 17)" -lt 60 ] || fail "no version label"
+
+# --- "Run Demo&2": the chart menu takes the main window's place.
+click 283 145
+demo=$(await window_of Demo2) || fail "Demo2 did not appear"
+await_gone window_of Main || fail "the main window stayed while Demo2 is open"
+xwininfo -id "$demo" | grep -q '"Korrin Vireo Demo"' || fail "Demo2 title"
+read -r dx dy dw dh < <(geometry "$demo")
+[ "$dw" = 564 ] && [ "$dh" = 425 ] || fail "Demo2 is ${dw}x${dh}, not 564x425"
+focus "$demo"
+save_ox=$ox save_oy=$oy
+ox=$dx oy=$dy
+shoot_when_drawn "$work/demo2.png" 200 200 "192,192,192" || fail "Demo2 was not drawn"
+ox=$save_ox oy=$save_oy
+cp "$work/demo2.png" "$artifacts/korrindemo_main-demo2.png"
+
+# "&Main": Demo2 goes, the main window comes back (a new X window).
+save_ox=$ox save_oy=$oy
+ox=$dx oy=$dy
+click 36 388
+ox=$save_ox oy=$save_oy
+await_gone window_of Demo2 || fail "Demo2 did not close"
+main=$(await window_of Main) || fail "the main window did not come back"
+viewable "$main" || fail "the main window is not viewable"
+focus "$main"
+read -r ox oy width height < <(geometry "$main")
+
+# "&Exit": the program ends with status 0.
+click 524 388
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "korrindemo ended with $status"
+
+# --- Run 2: no sound device. Without a sound card OpenAL Soft finds none;
+# on a machine that has one, a driver list naming no backend does the same.
+rm -f "$work/setup-ran"
+mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed now: no setup
+if grep -qsv "no soundcards" /proc/asound/cards; then
+  no_sound=(env ALSOFT_DRIVERS=no-such-backend)
+else
+  no_sound=(env -u ALSOFT_DRIVERS)
+fi
+"${no_sound[@]}" "$app/korrindemo" >"$work/log" 2>&1 &
+pid=$!
+box=$(await box_window) || fail "no message box without a sound device"
+main=$(await window_of Main) || fail "no main window under the message"
+viewable "$main" || fail "the main window is not visible under the message"
+read -r ox oy width height < <(geometry "$main")
+read -r bx by bw bh < <(geometry "$box")
+cx=$((bx + bw / 2)) cy=$((by + bh / 2))
+[ "$cx" -gt "$ox" ] && [ "$cx" -lt $((ox + width)) ] && [ "$cy" -gt "$oy" ] && [ "$cy" -lt $((oy + height)) ] ||
+  fail "the message box is not over the main window"
+shoot_when_drawn "$work/nosound.png" 5 5 "$(pixel "$background" 5 5)" || fail "the main window was not drawn"
+# The box shows its text (dark pixels in its upper half).
+save_ox=$ox save_oy=$oy
+ox=$bx oy=$by
+for _ in $(seq 1 50); do
+  [ "$(darkest "$work/nosound.png" 10 5 $((bw - 20)) $((bh / 2)))" -lt 60 ] && break
+  sleep 0.2
+  import -window root "$work/nosound.png"
+done
+[ "$(darkest "$work/nosound.png" 10 5 $((bw - 20)) $((bh / 2)))" -lt 60 ] || fail "the message box shows no text"
+ox=$save_ox oy=$save_oy
+cp "$work/nosound.png" "$artifacts/korrindemo_main-nosound.png"
+expect_pixel "$work/nosound.png" 5 5 "$(pixel "$background" 5 5)" "background under the message"
+[ -f "$work/setup-ran" ] && fail "setup started although the program's folder exists"
+
+# OK closes the box; the program goes on.
+focus "$box"
+xdotool key Return
+await_gone box_window || fail "the message box stayed"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after the message"
+focus "$main"
+
+# "Run Demo&3" only shows its message.
+click 283 209
+box=$(await box_window) || fail "no Demo3 message"
+[ -z "$(window_of Demo3)" ] || fail "Demo3 opened without a sound device"
+focus "$box"
+xdotool key Return
+await_gone box_window || fail "the Demo3 message stayed"
+main=$(await window_of Main) || fail "the main window went"
+focus "$main"
+click 524 388
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "korrindemo ended with $status"
+
+echo "korrindemo_main: all checks passed"
