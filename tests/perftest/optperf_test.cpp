@@ -19,35 +19,13 @@
 
 namespace {
 
-using Frame = std::vector<std::uint8_t>;
-
-// Draws with the program's drawing routines into a blank frame of its own.
-Frame DrawnAlone(const std::function<void()>& draw)
-{
-    Frame frame(kFrameBytes, 0);
-    std::uint8_t* saved = BackBuffer;
-    BackBuffer = frame.data();
-    draw();
-    BackBuffer = saved;
-    return frame;
-}
+using progtest::BoxDiffers;
+using progtest::DrawnAlone;
+using Frame = progtest::Frame;
 
 Frame Current()
 {
-    return Frame(BackBuffer, BackBuffer + kFrameBytes);
-}
-
-// The first pixel of the box where the two frames differ, or "".
-std::string BoxDiffers(const Frame& actual, const Frame& expected, int x1, int y1, int x2, int y2)
-{
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * kFrameWidth + x);
-            if (actual[i] != expected[i])
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(actual[i]) +
-                       ", expected " + std::to_string(expected[i]);
-        }
-    return "";
+    return progtest::CurrentFrame();
 }
 
 // Every non-transparent pixel of expected is there in actual (for text drawn

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,6 +79,37 @@ inline void ResetProgramState()
     InputDevices = InputDeviceSet{nullptr, nullptr, nullptr};
     BackBuffer = nullptr;
     ProfileSections = ProfileState{};
+}
+
+using Frame = std::vector<std::uint8_t>;
+
+// Draws with the program's drawing routines into a blank frame of its own.
+inline Frame DrawnAlone(const std::function<void()>& draw)
+{
+    Frame frame(kFrameBytes, 0);
+    std::uint8_t* saved = BackBuffer;
+    BackBuffer = frame.data();
+    draw();
+    BackBuffer = saved;
+    return frame;
+}
+
+inline Frame CurrentFrame()
+{
+    return Frame(BackBuffer, BackBuffer + kFrameBytes);
+}
+
+// The first pixel of the box (corners included) where the frames differ, or "".
+inline std::string BoxDiffers(const Frame& actual, const Frame& expected, int x1, int y1, int x2, int y2)
+{
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y * kFrameWidth + x);
+            if (actual[i] != expected[i])
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(actual[i]) +
+                       ", expected " + std::to_string(expected[i]);
+        }
+    return "";
 }
 
 // One thing the user or the system does during a pass.
