@@ -46,7 +46,7 @@ sleep 0.2
 xdotool key F1
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the first other key ended the program"
-xdotool key KP_0
+xdotool key b
 status=0
 wait "$pid" || status=$?
 pid=""
