@@ -3,9 +3,9 @@
 // work any mapper has to do for the same spans (read each texel, write each
 // pixel, from offsets computed beforehand).
 //
-// The scene is written out here as the results page draws it: three corners
-// circling by 3 degrees a frame, a 12 x 8 grid of cells, clamping into the
-// chart area, the three compare-and-swaps, and the 256 x 256 texture
+// The scene is the results page's own (OptPerfScene): three corners circling
+// by 3 degrees a frame, a 12 x 8 grid of cells, clamping into the chart area,
+// the three compare-and-swaps; the texture is the page's 256 x 256 one,
 // (7u + 3v) mod 256. Frames cycle through the 120 distinct angles.
 
 #include <benchmark/benchmark.h>
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "gfwrite.h"
+#include "optperf.h"
 #include "raster/spans.h"
 #include "raster/texmap.h"
-#include "trig.h"
 
 namespace {
 
@@ -59,44 +59,13 @@ Bench& TheBench()
     return bench;
 }
 
-// One frame of the scene at the given angle.
+// One frame of the results page's scene (OptPerfScene) at the given angle,
+// drawn with the given texture record.
 void DrawScene(const TexRecord* record, float sceneAngle)
 {
-    float s1, c1, s2, c2, s3, c3;
-    SinCosDeg(sceneAngle, &s1, &c1);
-    SinCosDeg(static_cast<float>(static_cast<double>(sceneAngle) + 120), &s2, &c2);
-    SinCosDeg(static_cast<float>(static_cast<double>(sceneAngle) + 240), &s3, &c3);
-    const float dx[3] = {static_cast<float>(80.0 * s1), static_cast<float>(80.0 * s2), static_cast<float>(80.0 * s3)};
-    const float dy[3] = {static_cast<float>(50.0 * c1), static_cast<float>(50.0 * c2), static_cast<float>(50.0 * c3)};
-
-    TexVertex slot[3] = {{0, 0, 100.0f, 0, 0, 0}, {0, 0, 75.0f, 0, 0, 0}, {0, 0, 50.0f, 0, 0, 0}};
-    TexUV uv[3] = {{1, 1}, {254, 1}, {1, 254}};
-    TexSpanEndsSwitch = 0;
-
-    const double cellX = std::bit_cast<float>(0x4208aaabu);  // 34.166668
-    const double cellW = std::bit_cast<float>(0x42415555u);  // 48.333332
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 12; ++c) {
-            for (int k = 0; k < 3; ++k) {
-                float x = static_cast<float>(cellX + cellW * c + dx[k]);
-                float y = static_cast<float>(219.125 + 18.25 * r + dy[k]);
-                x = x < 10.0f ? 10.0f : (x > 590.0f ? 590.0f : x);
-                y = y < 210.0f ? 210.0f : (y > 356.0f ? 356.0f : y);
-                slot[k].x = x;
-                slot[k].y = y;
-            }
-            const auto order = [&slot, &uv](int a, int b) {
-                if (slot[a].y > slot[b].y) {
-                    std::swap(slot[a], slot[b]);
-                    std::swap(uv[a], uv[b]);
-                }
-            };
-            order(0, 1);
-            order(0, 2);
-            order(1, 2);
-            DrawTexTriangle(record, &slot[0], &slot[1], &slot[2], &uv[0], &uv[1], &uv[2]);
-        }
-    }
+    OptPerfState.texRecord = *record;
+    OptPerfState.sceneAngle = sceneAngle;
+    OptPerfScene();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,174 @@
+// The headless frame benchmark: whole results frames of KEST_W95 (clear, logo,
+// titles, the scene, the chart, the texts, the presentation and the clock's
+// tick) on the memory backend, with each routine set; the scene alone in the
+// same run, for its share of a frame; and the cost of one PresentFrame on the
+// SDL2 backend in the debug window (needs a display: run it with
+// scripts/with-xvfb.sh; without one that part is skipped with a message).
+// The main loop itself never sleeps, so frames per second here is what the
+// loop would reach without the window system's part.
+
+#include "clock.h"
+#include "display.h"
+#include "gfwrite.h"
+#include "optperf.h"
+#include "pack/respack_data.h"
+#include "platform/memory_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "raster/texmap.h"
+#include "respack.h"
+#include "window.h"
+#include "winmain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The program as WinMain leaves it just before the main loop, on a backend.
+class ProgramWorld {
+public:
+    ProgramWorld(PlatformBackend* backend, const char* commandLine, int ppro)
+    {
+        ScreenObjects = DisplayObjects{};
+        PlatformSetBackend(backend);
+        ResPackInstall(ResPackData);
+        std::vector<char> line(commandLine, commandLine + std::string(commandLine).size() + 1);
+        ready_ = PlatformInit(GetModuleHandleA(nullptr), nullptr, line.data(), 10) != 0;
+        if (!ready_)
+            return;
+        TexSelectRoutineSet(ppro);
+        BackBufferCreate();
+        LoadSystemPalette();
+        OptPerfInit();
+        KeyFlags = KeyFlagsState{};
+    }
+    ~ProgramWorld()
+    {
+        if (ready_) {
+            OptPerfEnd();
+            quitFlag = 0;
+            BackBufferDestroy();
+            PlatformShutdown();
+        }
+        PlatformSetBackend(nullptr);
+        ScreenObjects = DisplayObjects{};
+    }
+    ProgramWorld(const ProgramWorld&) = delete;
+    ProgramWorld& operator=(const ProgramWorld&) = delete;
+
+    bool ready() const { return ready_; }
+
+private:
+    bool ready_ = false;
+};
+
+void BM_ResultsFrame(benchmark::State& state)
+{
+    MemoryBackend backend;
+    backend.keepTrace = false;
+    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
+    if (!world.ready()) {
+        state.SkipWithError("PlatformInit failed on the memory backend");
+        return;
+    }
+    for (auto _ : state) {
+        drawnFlag = 1;
+        OptPerfFrame();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ResultsFrame)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneAlone(benchmark::State& state)
+{
+    MemoryBackend backend;
+    backend.keepTrace = false;
+    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
+    if (!world.ready()) {
+        state.SkipWithError("PlatformInit failed on the memory backend");
+        return;
+    }
+    for (auto _ : state) {
+        OptPerfScene();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SceneAlone)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentFrameSdl(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display: run under scripts/with-xvfb.sh for the SDL2 presentation");
+        return;
+    }
+    SdlBackend sdl;
+    ProgramWorld world(&sdl, "debug", 0);
+    if (!world.ready()) {
+        state.SkipWithError("PlatformInit failed on the SDL2 backend");
+        return;
+    }
+    drawnFlag = 1;
+    OptPerfFrame(); // a real results frame to show
+    for (auto _ : state)
+        PresentFrame();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PresentFrameSdl)->Unit(benchmark::kMicrosecond);
+
+// After the table: frames per second and the scene's share of a frame.
+class FrameReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* set : {"0", "1"}) {
+            const auto frame = times_.find(std::string("BM_ResultsFrame/ppro:") + set);
+            const auto scene = times_.find(std::string("BM_SceneAlone/ppro:") + set);
+            if (frame == times_.end() || scene == times_.end())
+                continue;
+            std::printf("%s set: %.0f results frames per second (%.1f us a frame), scene %.1f us = %.0f%% of a frame\n",
+                        set[0] == '1' ? "Pentium Pro" : "Pentium", 1e6 / frame->second, frame->second, scene->second,
+                        100.0 * scene->second / frame->second);
+        }
+        const auto present = times_.find("BM_PresentFrameSdl");
+        if (present != times_.end())
+            std::printf("PresentFrame on SDL2 (debug window): %.1f us\n", present->second);
+        else
+            std::printf("PresentFrame on SDL2: not measured (no display)\n");
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

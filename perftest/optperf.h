@@ -1,0 +1,42 @@
+// The benchmark: the textured scene of 96 perspective triangles, the results
+// page with its score chart against three reference machines and the elapsed
+// time, and the keys that pause, reset, switch to the diagnostics page and end
+// the test (module optperf).
+//
+// A score is 125 divided by the average frame time in units of 1/30 s, so a
+// machine that needs 1.25 units (24 frames a second) scores 100.
+#pragma once
+
+#include "raster/texmap.h"
+
+#include <cstdint>
+
+// The version of the test, kept beside the resource pack rather than in it.
+inline constexpr char kVersionText[] = "1.4";
+
+inline constexpr int kTextureSide = 256;
+inline constexpr std::uint32_t kTextureBytes = kTextureSide * kTextureSide;
+
+struct OptPerfGlobals {
+    int paused;             // 1 while the results page is frozen
+    int diagShown;          // 1 once the diagnostics page was chosen, for good
+    std::int32_t frameCount; // results frames in the running average
+    float unitSum;          // sum of their frame times in units
+    float elapsedSeconds;   // the elapsed time shown on the page
+    std::uint8_t* texture;  // the 256 x 256 texture block
+    TexRecord texRecord;    // its descriptor for the rasteriser
+    float sceneAngle;       // the scene's turn in degrees; +3 per drawn frame, never wrapped
+};
+
+extern OptPerfGlobals OptPerfState;
+
+// Builds the texture and its record and starts the average afresh.
+void OptPerfInit();
+// Acts on the pass's key flags, then draws, presents and times one page.
+void OptPerfFrame();
+// Ends the test: sets quitFlag and frees the texture.
+void OptPerfEnd();
+// Draws the 96 triangles of the scene into the back buffer.
+void OptPerfScene();
+// One bar of the chart: row 0-3, the frame time in units.
+void DrawScoreBar(int row, float value);

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# KEST_W95 without arguments takes over a 640 x 480 screen: the results page
+# fills it (the frame at (20, 60), black around it, logo and reference bars
+# checked pixel for pixel), mouse movement and clicks change nothing, and Esc
+# ends the run with status 0 and nothing on standard error.
+# Runs under its own X server; exits 0 on success.
+set -euo pipefail
+
+# Full screen without a window manager needs a screen of the mode's size.
+if [ "${KORRIN_XVFB_SCREEN:-}" != "640x480x24" ]; then
+  KORRIN_XVFB_SCREEN=640x480x24 exec bash "${KORRIN_SOURCE_DIR:?}/scripts/with-xvfb.sh" bash "$0" "$@"
+fi
+
+program="${KORRIN_PACKAGE_DIR:?}/demo3/KEST_W95"
+check="${KORRIN_BINARY_DIR:?}/tests/e2e_perftest_shotcheck"
+artifacts="$KORRIN_BINARY_DIR/e2e-artifacts"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+source "$(dirname "$0")/kest_sdl_common.inc"
+
+[ "$(xdpyinfo | awk '/dimensions:/ {print $2}')" = "640x480" ] || fail "the X screen is not 640x480"
+
+cd "$work"
+"$program" >"$work/log" 2>"$work/err" &
+pid=$!
+win=$(await_window)
+read -r x y w h <<<"$(geometry "$win")"
+[ "$x $y $w $h" = "0 0 640 480" ] || fail "window at $x,$y size ${w}x$h, not the whole screen"
+xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not kept on top"
+sleep 0.5
+png="$artifacts/kest_prog_fullscreen.png"
+import -window root "$png"
+convert "$png" -depth 8 "rgb:$work/shot.rgb"
+"$check" results "$work/shot.rgb" 640 480 || fail "the screen is not the results page"
+
+xdotool windowfocus --sync "$win"
+xdotool mousemove 100 100 click 1 click 3 mousemove 300 300
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "the mouse ended the program"
+import -window root "$work/after_mouse.png"
+convert "$work/after_mouse.png" -depth 8 "rgb:$work/shot.rgb"
+"$check" results "$work/shot.rgb" 640 480 || fail "the mouse changed the page"
+
+xdotool key Escape
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" = 0 ] || fail "exit status $status"
+[ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
+[ -e debug.err ] && fail "debug.err left behind"
+echo "kest_prog_fullscreen: all checks passed"
