@@ -1,8 +1,12 @@
 #include "module1.h"
 
+#include "vb/files.h"
 #include "vb/paths.h"
+#include "vb/toolkit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -112,7 +116,190 @@ int16_t CreatePrimaryBuffer()
     });
 }
 
-// LoadWaveBuffer, the wave-file loader, goes here.
+// ---------------------------------------------------------------- the wave loader
+
+namespace {
+
+// The controls every wave buffer gets, added to the caller's flags.
+constexpr ds::DWORD kWaveBufferControls =
+    ds::DSBCAPS_CTRLFREQUENCY + ds::DSBCAPS_GLOBALFOCUS + ds::DSBCAPS_CTRLVOLUME + ds::DSBCAPS_STATIC;
+
+// The loader counts positions in a 16-bit signed integer: a step past 32767
+// overflows (6), which is why tags beyond about 32 KB are never reached.
+int16_t Advance(int16_t position, int by)
+{
+    const int32_t next = static_cast<int32_t>(position) + by;
+    if (next > 32767)
+        vb::Raise(vb::err::Overflow);
+    return static_cast<int16_t>(next);
+}
+
+// A wave file's image as the loader addresses it: positions 1 to its length,
+// position p holding file offset p - 1. Every access is bounds-checked.
+class WaveImage {
+public:
+    explicit WaveImage(std::span<const uint8_t> bytes) : bytes_(bytes)
+    {
+        // An array of no elements cannot be made.
+        if (bytes_.empty())
+            vb::Raise(vb::err::SubscriptOutOfRange);
+    }
+
+    uint8_t At(int64_t position) const
+    {
+        if (!Holds(position))
+            vb::Raise(vb::err::SubscriptOutOfRange);
+        return bytes_[static_cast<size_t>(position - 1)];
+    }
+
+    // Whether the whole tag stands at a position. Every byte is read, so a
+    // tag that would run past the end fails (9), as does the 16-bit step (6).
+    bool TagAt(int16_t position, std::string_view tag) const
+    {
+        bool match = At(position) == static_cast<uint8_t>(tag[0]);
+        for (size_t k = 1; k < tag.size(); ++k)
+            match = (At(Advance(position, static_cast<int>(k))) == static_cast<uint8_t>(tag[k])) && match;
+        return match;
+    }
+
+    // Copies count bytes from a position on. The first one must lie in the
+    // image (9 otherwise), as the copy's start element was always checked;
+    // whatever lies past the image's end is not read: those bytes become fill.
+    void CopyOutOfImage(void* to, size_t count, int64_t position, uint8_t fill) const
+    {
+        if (count == 0)
+            return;
+        if (!Holds(position))
+            vb::Raise(vb::err::SubscriptOutOfRange);
+        CopyOnFrom(to, count, position, fill);
+    }
+
+    // The same for a copy that continues an earlier one: its start may lie
+    // past the end already, and then it is all fill.
+    void CopyOnFrom(void* to, size_t count, int64_t position, uint8_t fill) const
+    {
+        auto* out = static_cast<uint8_t*>(to);
+        size_t inside = 0;
+        if (Holds(position))
+            inside = std::min<size_t>(count, bytes_.size() - static_cast<size_t>(position - 1));
+        if (inside != 0)
+            std::memcpy(out, bytes_.data() + (position - 1), inside);
+        std::memset(out + inside, fill, count - inside);
+    }
+
+private:
+    bool Holds(int64_t position) const
+    {
+        return position >= 1 && position <= static_cast<int64_t>(bytes_.size());
+    }
+
+    std::span<const uint8_t> bytes_;
+};
+
+// What a handler catches: any failure of the statements, as an error.
+template <class Statements>
+std::optional<vb::Error> Attempt(Statements&& statements)
+{
+    try {
+        statements();
+    } catch (const vb::Error& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return vb::Error(vb::err::OutOfMemory);
+    }
+    return std::nullopt;
+}
+
+std::optional<int16_t> Failed(const char* text, const vb::Error& error, int16_t result)
+{
+    vb::MsgBox(text + std::to_string(error.Number) + ") " + error.Description);
+    vb::Err.Clear();
+    return result;
+}
+
+// The samples into the new buffer: one lock over the data length, its first
+// region from the start of the samples, the second (when the buffer hands out
+// two) from where the first ended. Samples missing from the file are silence.
+void FillWaveBuffer(ds::IDirectSoundBuffer& buffer, const WaveImage& image, int16_t dataTag, ds::DWORD length,
+                    uint8_t silence)
+{
+    void* ptr1 = nullptr;
+    void* ptr2 = nullptr;
+    ds::DWORD len1 = 0;
+    ds::DWORD len2 = 0;
+    DSCheck(buffer.Lock(0, length, &ptr1, &len1, &ptr2, &len2, 0));
+    const int16_t samples = Advance(dataTag, 8);
+    image.CopyOutOfImage(ptr1, len1, samples, silence);
+    if (len2 != 0)
+        image.CopyOnFrom(ptr2, len2, static_cast<int64_t>(samples) + len1, silence);
+    // A refused unlock changes nothing the caller relies on.
+    buffer.Unlock(ptr1, len1, ptr2, len2);
+}
+
+}  // namespace
+
+std::optional<int16_t> LoadWaveBuffer(const std::string& FileName, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                      int32_t Flags)
+{
+    // Opened for reading only: a missing file fails here and is not created.
+    const std::vector<uint8_t> bytes = vb::ReadWholeFile(FileName);
+    return LoadWaveImage(bytes, Buffer, Flags);
+}
+
+std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                     int32_t Flags)
+{
+    const WaveImage image(bytes);
+
+    // The format: 18 bytes, eight after the first "fmt" of the file.
+    int16_t p = 1;
+    while (!image.TagAt(p, "fmt"))
+        p = Advance(p, 1);
+    ds::WAVEFORMATEX format{};
+    image.CopyOutOfImage(&format, sizeof format, Advance(p, 8), 0);
+
+    // The samples: after the first "data" from the format tag on, their
+    // length in the four bytes before them.
+    while (!image.TagAt(p, "data"))
+        p = Advance(p, 1);
+    uint8_t lengthBytes[4];
+    image.CopyOutOfImage(lengthBytes, sizeof lengthBytes, Advance(p, 4), 0);
+    const ds::DWORD length = static_cast<ds::DWORD>(lengthBytes[0]) | (static_cast<ds::DWORD>(lengthBytes[1]) << 8) |
+                             (static_cast<ds::DWORD>(lengthBytes[2]) << 16) |
+                             (static_cast<ds::DWORD>(lengthBytes[3]) << 24);
+
+    ds::DSBUFFERDESC description{};
+    description.dwSize = ds::DSBUFFERDESC_SIZE;
+    description.dwFlags = static_cast<ds::DWORD>(Flags) + kWaveBufferControls;
+    description.dwBufferBytes = length;
+    description.dwReserved = 0;
+    description.lpwfxFormat = &format;
+    const uint8_t silence = format.wBitsPerSample == 8 ? 0x80 : 0x00;
+
+    vb::Err.Clear();
+    std::optional<int16_t> result;
+    if ((static_cast<ds::DWORD>(Flags) & ds::DSBCAPS_LOCHARDWARE) != 0)
+        result = 1;
+    else if ((static_cast<ds::DWORD>(Flags) & ds::DSBCAPS_LOCSOFTWARE) != 0)
+        result = 2;
+
+    auto create = [&] { DSCheck(Object(gDirectSound).CreateSoundBuffer(&description, Buffer, nullptr)); };
+    if (std::optional<vb::Error> refused = Attempt(create)) {
+        if ((description.dwFlags & ds::DSBCAPS_LOCHARDWARE) == 0)
+            return Failed("Error creating secondary buffer (", *refused, -1);
+        // No hardware buffer to be had: once more, leaving the location to
+        // the device.
+        description.dwFlags &= ~ds::DSBCAPS_LOCHARDWARE;
+        result = 2;
+        if (std::optional<vb::Error> again = Attempt(create))
+            return Failed("Error creating SW secondary buffer (", *again, -2);
+    }
+
+    if (std::optional<vb::Error> unfilled =
+            Attempt([&] { FillWaveBuffer(Object(Buffer), image, p, length, silence); }))
+        return Failed("Secondary Buffer Lock Error (", *unfilled, -3);
+    return result;
+}
 
 void SetPrimaryFormat(const int32_t& Rate, const int16_t& Bits, const int16_t& Channels)
 {

@@ -20,6 +20,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 
 // The service's objects. Each holds one reference or nothing; all three start
 // as nothing.
@@ -52,8 +55,34 @@ void GetPrimaryFormat(int32_t& Rate, int16_t& Bits, int16_t& Channels);
 // Sets the device's speaker configuration; a refusal changes nothing.
 void ApplySpeakerConfig(int32_t Config);
 
-// LoadWaveBuffer, the wave-file loader, belongs here too: it reads a wave
-// file into a static secondary buffer made on gDirectSound.
+// The wave-file loader: reads a wave file whole, finds its format record
+// after the first "fmt" and its samples after the first "data" from there,
+// and makes a static secondary buffer on gDirectSound with Flags plus the
+// fixed controls (frequency, global focus, volume, static), added, not
+// combined. A refused hardware request is tried once more without the
+// hardware location. The result:
+//   1      created and filled, hardware requested and granted;
+//   2      created and filled in software (asked for, or the retry);
+//   empty  created and filled, no location asked for (not "loaded");
+//   -1     creation refused, no hardware asked for;
+//   -2     hardware refused and the retry refused too;
+//   -3     the lock or the copy of the samples failed; Buffer holds the
+//          unfilled buffer.
+// Each negative result follows its own message box. Buffer is nothing unless
+// a buffer was made. A failure of the read or the tag search (missing or
+// empty file, no tag, a position past the 16-bit counter) is not handled
+// here: it reaches the caller as a vb::Error.
+//
+// The file is opened for reading only, so a missing file is never created.
+// Nothing is ever read outside the file image: a format record, a length or
+// samples cut off by the end of the file are taken as far as they go, the
+// rest of a record as zero bytes and the rest of the samples as silence.
+std::optional<int16_t> LoadWaveBuffer(const std::string& FileName, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                      int32_t Flags);
+
+// The same from a file image already read (the steps after the read).
+std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> image, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                     int32_t Flags);
 
 // --- Helpers of the module's statements.
 

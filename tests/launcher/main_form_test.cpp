@@ -740,9 +740,9 @@ TEST_F(MainWindowTest, ExitInADemoWindowEndsTheProgramWithoutMainComingBack)
     for (const DemoWindowCase& c : kDemoWindows) {
         SCOPED_TRACE(c.name);
         Main& main = Start();
-        sound->ClearCalls();
         bool closed = false;
         OnNextWindow([&](vb::Form& demo) {
+            sound->ClearCalls();  // Demo3's load sets up the sound device
             std::filesystem::current_path(appDir + "/Demo2");
             EXPECT_TRUE(tk->Click(Button(demo, "cmdExit")));
             closed = !demo.IsLoaded();
