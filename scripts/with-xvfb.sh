@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with its own Xvfb server (a free display number), then stops
-# the server. KORRIN_XVFB_SCREEN overrides the screen geometry.
+# the server. KORRIN_XVFB_SCREEN overrides the screen geometry. The server
+# never resets: a reset when the last client leaves (a probe of xdotool, or
+# SDL checking for X) could take the window of a program starting just then.
 set -euo pipefail
 screen=${KORRIN_XVFB_SCREEN:-1280x1024x24}
 for n in $(seq 90 190); do
@@ -9,7 +11,7 @@ for n in $(seq 90 190); do
     break
   fi
 done
-Xvfb ":$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wait $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
