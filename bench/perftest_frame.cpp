@@ -19,11 +19,12 @@
 #include "window.h"
 #include "winmain.h"
 
+#include "median_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,41 +124,25 @@ void BM_PresentFrameSdl(benchmark::State& state)
 BENCHMARK(BM_PresentFrameSdl)->Unit(benchmark::kMicrosecond);
 
 // After the table: frames per second and the scene's share of a frame.
-class FrameReporter : public benchmark::ConsoleReporter {
+class FrameReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         for (const char* set : {"0", "1"}) {
-            const auto frame = times_.find(std::string("BM_ResultsFrame/ppro:") + set);
-            const auto scene = times_.find(std::string("BM_SceneAlone/ppro:") + set);
-            if (frame == times_.end() || scene == times_.end())
+            const auto frame = Time(std::string("BM_ResultsFrame/ppro:") + set);
+            const auto scene = Time(std::string("BM_SceneAlone/ppro:") + set);
+            if (!frame || !scene)
                 continue;
             std::printf("%s set: %.0f results frames per second (%.1f us a frame), scene %.1f us = %.0f%% of a frame\n",
-                        set[0] == '1' ? "Pentium Pro" : "Pentium", 1e6 / frame->second, frame->second, scene->second,
-                        100.0 * scene->second / frame->second);
+                        set[0] == '1' ? "Pentium Pro" : "Pentium", 1e6 / *frame, *frame, *scene,
+                        100.0 * *scene / *frame);
         }
-        const auto present = times_.find("BM_PresentFrameSdl");
-        if (present != times_.end())
-            std::printf("PresentFrame on SDL2 (debug window): %.1f us\n", present->second);
+        if (const auto present = Time("BM_PresentFrameSdl"))
+            std::printf("PresentFrame on SDL2 (debug window): %.1f us\n", *present);
         else
             std::printf("PresentFrame on SDL2: not measured (no display)\n");
     }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "raster/spans.h"
 #include "raster/texmap.h"
 
+#include "median_reporter.h"
+
 namespace {
 
 constexpr int kAngles = 120;  // 3 degrees a frame: the picture repeats after 120
@@ -255,39 +257,22 @@ BENCHMARK(BM_Span)
     ->ArgsProduct({{0, 1, 2, 3}, {15, 63, 255, 500}});
 
 // Prints the scene / baseline ratio of each tuning after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // Plain runs, or the medians when repetitions were asked for.
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto base = times_.find("BM_MemoryBaseline");
-        if (base == times_.end())
+        const auto base = Time("BM_MemoryBaseline");
+        if (!base)
             return;
         std::printf("\npixels per frame %.0f, spans per frame %.1f\n", PixelsPerFrame(), SpansPerFrame());
-        std::printf("baseline: %.3f ns per pixel\n", base->second * 1000.0 / PixelsPerFrame());
+        std::printf("baseline: %.3f ns per pixel\n", *base * 1000.0 / PixelsPerFrame());
         for (const char* name : {"BM_SceneFrame/ppro:0", "BM_SceneFrame/ppro:1"}) {
-            const auto it = times_.find(name);
-            if (it != times_.end())
+            if (const auto scene = Time(name))
                 std::printf("%s: %.3f ns per pixel, %.2f x the baseline\n", name,
-                            it->second * 1000.0 / PixelsPerFrame(), it->second / base->second);
+                            *scene * 1000.0 / PixelsPerFrame(), *scene / *base);
         }
     }
-
-private:
-    std::map<std::string, double> times_;
 };
 
 }  // namespace
