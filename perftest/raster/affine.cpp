@@ -6,22 +6,17 @@
 
 #include "fixedpoint.h"
 #include "gfwrite.h"
+#include "texel_modes.h"
 
 TexTrapBlock TexTrapParams;
 
 namespace {
 
-enum class Mode { kPlain, kTrans, kTile, kTileTrans };
-
-constexpr bool IsTiled(Mode m)
-{
-    return m == Mode::kTile || m == Mode::kTileTrans;
-}
-
-constexpr bool IsTransparent(Mode m)
-{
-    return m == Mode::kTrans || m == Mode::kTileTrans;
-}
+using texel::Mode;
+using texel::IsTiled;
+using texel::IsTransparent;
+using texel::HoldInTexture;
+using texel::Put;
 
 // The set-up rounds every step to float before it converts it.
 std::int32_t ToFixed16ViaFloat(double value)
@@ -42,16 +37,6 @@ std::uint8_t* AddressOf(std::uint8_t* base, std::uint32_t offset)
     return reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(base) + static_cast<std::uintptr_t>(signedOffset));
 }
 
-// The plain modes walk where the gradients lead, and keeping that inside the
-// texture is the caller's part; a position that leaves it all the same is held
-// at the nearer end rather than read from foreign memory.
-std::uint32_t HoldInTexture(std::uint32_t pos, std::uint32_t limit)
-{
-    if (pos <= limit)
-        return pos;
-    return static_cast<std::int32_t>(pos) < 0 ? 0u : limit;
-}
-
 // The column of an edge on the current row. Edge steps are rounded to the
 // nearest 1/65536, so over many rows an edge can drift a little past the
 // vertex it ends on; an edge ending on the frame's first or last column is
@@ -59,17 +44,6 @@ std::uint32_t HoldInTexture(std::uint32_t pos, std::uint32_t limit)
 std::int32_t FrameColumn(std::int32_t x)
 {
     return std::clamp(x >> 16, 0, kFrameWidth - 1);
-}
-
-template <Mode M>
-void Put(std::uint8_t* pixel, std::uint8_t texel)
-{
-    if constexpr (IsTransparent(M)) {
-        if (texel != 0)
-            *pixel = texel;
-    } else {
-        *pixel = texel;
-    }
 }
 
 // One trapezoid: TexTrapParams.rowCount - 1 rows, each from the long edge

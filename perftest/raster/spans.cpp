@@ -5,6 +5,7 @@
 
 #include "fixedpoint.h"
 #include "texmap.h"
+#include "texel_modes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,17 +15,11 @@ TexSpanBlock TexSpanParams;
 
 namespace {
 
-enum class Mode { kPlain, kTrans, kTile, kTileTrans };
-
-constexpr bool IsTiled(Mode m)
-{
-    return m == Mode::kTile || m == Mode::kTileTrans;
-}
-
-constexpr bool IsTransparent(Mode m)
-{
-    return m == Mode::kTrans || m == Mode::kTileTrans;
-}
+using texel::Mode;
+using texel::IsTiled;
+using texel::IsTransparent;
+using texel::HoldInTexture;
+using texel::Put;
 
 // A kind-1 span has a leading segment, at most 18 full ones and a last one.
 constexpr int kMaxSegments = 24;
@@ -47,28 +42,6 @@ TexelSource SourceOf(const TexSpanBlock& p)
     src.shift = p.shift & 31;
     src.maskIsModulo = (src.limit & (src.limit + 1u)) == 0;
     return src;
-}
-
-// The plain modes read wherever the walk points, and keeping that inside the
-// texture is the caller's part. Interpolation can still overshoot a vertex's
-// coordinates by a fraction of a pixel's worth, so a position outside the
-// texture is held at its nearer end instead of reading foreign memory.
-inline std::uint32_t HoldInTexture(std::uint32_t pos, std::uint32_t limit)
-{
-    if (pos <= limit)
-        return pos;
-    return static_cast<std::int32_t>(pos) < 0 ? 0u : limit;
-}
-
-template <Mode M>
-inline void Put(std::uint8_t* pixel, std::uint8_t texel)
-{
-    if constexpr (IsTransparent(M)) {
-        if (texel != 0)
-            *pixel = texel;
-    } else {
-        *pixel = texel;
-    }
 }
 
 // The texel walk: a texel position (an offset from texels, 32 bits wide like
