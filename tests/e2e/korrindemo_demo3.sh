@@ -12,26 +12,8 @@
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
-package=${KORRIN_PACKAGE_DIR:?}
-binary_dir=${KORRIN_BINARY_DIR:?}
-artifacts="$binary_dir/e2e-artifacts"
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$artifacts/korrindemo_demo3-failure.png" 2>/dev/null || true
-  echo "--- the screen: $artifacts/korrindemo_demo3-failure.png" >&2
-  echo "--- program output" >&2
-  cat "$work/log" >&2 || true
-  exit 1
-}
+test_name=korrindemo_demo3
+source "$(dirname "$0")/korrindemo_common.inc"
 
 [ -x "$package/korrindemo" ] || fail "no korrindemo in $package"
 for w in demo3a demo3b demo3c demo3d; do
@@ -42,38 +24,6 @@ app="$work/Korrin Demo"
 cp -r "$package" "$app"
 export KORRIN_DRIVE_C="$work/drive_c"
 mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed: no first-run setup
-
-window_of() { xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n 1; }
-box_window() { xdotool search --onlyvisible --name '^korrindemo$' 2>/dev/null | head -n 1; }
-focus() { xdotool windowfocus --sync "$1"; }
-
-await() {
-  for _ in $(seq 1 200); do
-    local w
-    w=$("$@")
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-
-await_gone() {
-  for _ in $(seq 1 200); do
-    [ -z "$("$@")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                           /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
-}
-
-click() {  # a point of the window whose origin is ox, oy
-  xdotool mousemove "$((ox + $1))" "$((oy + $2))" click 1
-  sleep 0.2
-}
 
 # A screenshot of the window alone, with the pointer out of the way.
 shoot() {

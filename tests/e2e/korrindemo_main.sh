@@ -8,27 +8,9 @@
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
-package=${KORRIN_PACKAGE_DIR:?}
-binary_dir=${KORRIN_BINARY_DIR:?}
+test_name=korrindemo_main
+source "$(dirname "$0")/korrindemo_common.inc"
 background="$binary_dir/tools/launcher_art/preview/background.bmp"
-artifacts="$binary_dir/e2e-artifacts"
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$artifacts/korrindemo_main-failure.png" 2>/dev/null || true
-  echo "--- the screen: $artifacts/korrindemo_main-failure.png" >&2
-  echo "--- program output" >&2
-  cat "$work/log" >&2 || true
-  exit 1
-}
 
 [ -x "$package/korrindemo" ] || fail "no korrindemo in $package"
 [ -f "$background" ] || fail "no reference picture $background"
@@ -38,43 +20,7 @@ cp -r "$package" "$app"
 export KORRIN_DRIVE_C="$work/drive_c"
 mkdir -p "$KORRIN_DRIVE_C/Program Files"
 
-# The one visible window of a class (the form's name), or nothing.
-window_of() { xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null | head -n 1; }
-box_window() { xdotool search --onlyvisible --name '^korrindemo$' 2>/dev/null | head -n 1; }
-
-# There is no window manager under Xvfb: the test gives a new window the
-# keyboard focus, as a window manager would.
-focus() { xdotool windowfocus --sync "$1"; }
-
-await() {  # a command that prints a window id; prints it once it does
-  for _ in $(seq 1 200); do
-    local w
-    w=$("$@")
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-
-await_gone() {
-  for _ in $(seq 1 200); do
-    [ -z "$("$@")" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-geometry() {  # prints "x y width height" of a window
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                           /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
-}
-
 viewable() { xwininfo -id "$1" | grep -q "Map State: IsViewable"; }
-
-click() {  # a point of the window whose origin is ox, oy
-  xdotool mousemove "$((ox + $1))" "$((oy + $2))" click 1
-  sleep 0.15
-}
 
 pixel() {  # "r,g,b" at a point of a picture
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
