@@ -9,13 +9,6 @@ set -euo pipefail
 
 program="${KORRIN_PACKAGE_DIR:?}/demo3/KEST_W95"
 closer="${KORRIN_BINARY_DIR:?}/tests/e2e_perftest_sdlcheck"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/kest_sdl_common.inc"
 
 cd "$work"

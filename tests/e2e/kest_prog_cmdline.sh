@@ -7,9 +7,6 @@
 set -euo pipefail
 
 program="${KORRIN_PACKAGE_DIR:?}/demo3/KEST_W95"
-work=$(mktemp -d)
-pid=""
-trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/kest_sdl_common.inc"
 
 cat >"$work/usage" <<'USAGE'

@@ -10,13 +10,6 @@ program="${KORRIN_PACKAGE_DIR:?}/demo3/KEST_W95"
 check="${KORRIN_BINARY_DIR:?}/tests/e2e_perftest_shotcheck"
 artifacts="$KORRIN_BINARY_DIR/e2e-artifacts"
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/kest_sdl_common.inc"
 
 screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' '; }

@@ -19,13 +19,6 @@ binary_dir=${KORRIN_BINARY_DIR:?}
 program="$binary_dir/tests/e2e_perftest_sdlcheck"
 artifacts="$binary_dir/e2e-artifacts"
 mkdir -p "$artifacts"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 source "$(dirname "$0")/kest_sdl_common.inc"
 
