@@ -43,10 +43,12 @@ void DrawListenerFromAbove(Canvas& c, double cx, double cy, double s, const List
         left, top, right, bottom, k.hair);
 }
 
-void DrawSource(Canvas& c, double cx, double cy, double radius, const Rgb& colour, const Rgb& rim)
+void DrawSource(Canvas& c, double cx, double cy, double radius, const Rgb& colour, const Rgb& rim, bool highlight)
 {
     const double line = std::max(1.0, radius * 0.16);
     OutlinedEllipse(c, cx, cy, radius, radius, line, colour, rim);
+    if (!highlight)
+        return;
     const double hr = radius * 0.32;
     c.Shape([&](double x, double y) { return CircleDistance(x, y, cx - radius * 0.35, cy - radius * 0.35, hr); },
             static_cast<int>(cx - radius), static_cast<int>(cy - radius), static_cast<int>(cx) + 1, static_cast<int>(cy) + 1,

@@ -19,8 +19,9 @@ struct ListenerColours {
 // shoulders reach size on either side of the centre.
 void DrawListenerFromAbove(Canvas& canvas, double cx, double cy, double size, const ListenerColours& colours);
 
-// A sound source: a disc with a dark rim and a highlight.
-void DrawSource(Canvas& canvas, double cx, double cy, double radius, const Rgb& colour, const Rgb& rim);
+// A sound source: a disc with a dark rim and, unless something is written on
+// it, a highlight.
+void DrawSource(Canvas& canvas, double cx, double cy, double radius, const Rgb& colour, const Rgb& rim, bool highlight = true);
 
 // Arcs of a sound wave around (cx, cy), facing the direction angle (radians,
 // y down, clockwise from +x), count arcs spaced step apart from radius r0.

@@ -14,10 +14,9 @@
 #include "text.h"
 
 #include "png_write.h"
+#include "tool_main.h"
 
 #include <cstdio>
-#include <exception>
-#include <map>
 #include <string>
 
 namespace {
@@ -53,17 +52,7 @@ std::vector<std::uint8_t> OnGrey(const std::vector<std::uint8_t>& rgba)
     return rgb;
 }
 
-// What a paletted picture looks like: red, green, blue per pixel.
-std::vector<std::uint8_t> ShownRgb(const art::PalettedPicture& p)
-{
-    std::vector<std::uint8_t> rgb(p.indices.size() * 3);
-    for (std::size_t i = 0; i < p.indices.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            rgb[i * 3 + static_cast<std::size_t>(k)] = p.palette[p.indices[i] * 3u + static_cast<unsigned>(k)];
-    return rgb;
-}
-
-int Run(const std::map<std::string, std::string>& args)
+int Run(const korrin::ToolArgs& args)
 {
     const art::Font bold(args.at("--bold"));
     const art::Font boldItalic(args.at("--bold-italic"));
@@ -102,7 +91,7 @@ int Run(const std::map<std::string, std::string>& args)
     const auto preview = args.find("--preview");
     if (preview != args.end()) {
         const std::string dir = preview->second;
-        const std::vector<std::uint8_t> rgb = ShownRgb(paletted);
+        const std::vector<std::uint8_t> rgb = art::ToRgb(paletted);
         bool ok = korrin::WritePngRgb(dir + "/background.png", paletted.width, paletted.height, rgb.data());
         ok = art::WriteWithRectsPng(dir + "/background_layout.png", paletted.width, paletted.height, rgb, kMainControls) && ok;
         ok = korrin::WritePngRgb(dir + "/background_truecolour.png", background.Width(), background.Height(), background.ToRgb8().data()) && ok;
@@ -119,7 +108,7 @@ int Run(const std::map<std::string, std::string>& args)
         ok = art::WriteEnlargedPng(dir + "/cursor_x12.png", cursor.width, cursor.height, cursor.rgba, 12, cursor.hotX, cursor.hotY) && ok;
         // The three button pictures, and the buttons as the windows show them
         // (529 x 297 in Demo4, 273 x 225 in Demo5).
-        const std::vector<std::uint8_t> demo4Rgb = ShownRgb(demo4Play);
+        const std::vector<std::uint8_t> demo4Rgb = art::ToRgb(demo4Play);
         ok = korrin::WritePngRgb(dir + "/demo4_play.png", demo4Play.width, demo4Play.height, demo4Rgb.data()) && ok;
         ok = art::WriteButtonMockupPng(dir + "/demo4_play_button.png", demo4Play.width, demo4Play.height, demo4Rgb, 529, 297,
                                        "<Click to Play Demo>", bold) && ok;
@@ -141,21 +130,6 @@ int Run(const std::map<std::string, std::string>& args)
 
 int main(int argc, char** argv)
 {
-    std::map<std::string, std::string> args;
-    for (int i = 1; i + 1 < argc; i += 2)
-        args[argv[i]] = argv[i + 1];
-    for (const char* required : {"--cpp", "--bold", "--bold-italic", "--regular"}) {
-        if (!args.count(required)) {
-            std::fprintf(stderr,
-                         "usage: %s --cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    try {
-        return Run(args);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "launcher_art: %s\n", e.what());
-        return 1;
-    }
+    return korrin::ToolMain(argc, argv, "launcher_art", {"--cpp", "--bold", "--bold-italic", "--regular"},
+                            "--cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]", Run);
 }
