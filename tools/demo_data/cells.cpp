@@ -29,8 +29,7 @@ const Rgb kFooter = FromHex(0xDFE6F0);
 const Rgb kInk = FromHex(0x2E3B52);
 const Rgb kOrbitColour = FromHex(0x9AA9C0);
 
-// The sources in the order they join: the colours of the 3D demonstration's
-// four sources.
+// The sources in the order they join, each in a colour of its own.
 constexpr std::uint32_t kSourceColours[kMostBuffers] = {0xF28C0F, 0xD6338A, 0x1FA463, 0x2D6FE8};
 
 const art::ListenerColours kListener{FromHex(0x2E3B52), FromHex(0xF1C7A1), FromHex(0x4A3426), FromHex(0x6C7F9E)};
@@ -106,8 +105,8 @@ std::string CellFileName(const Chip& chip, int buffers, const char* extension)
 Canvas DrawCellPicture(const art::FontSet& fonts, const Chip& chip, int buffers)
 {
     Canvas c = Frame(fonts, chip.name, buffers, FromHex(chip.colour));
-    // An eighth of a turn on from the clips' start, so that no source hides
-    // behind the badge's column and the waves are half way.
+    // A sixteenth of a turn on from the clips' start: sources off the axes
+    // look under way. The waves are half way to the listener.
     Circling(c, fonts, buffers, 1.0 / 16, 0.5);
     if (buffers == 0)
         SilenceNote(c, fonts);
