@@ -1,5 +1,7 @@
 #include "bmp_write.h"
 
+#include "avi_write.h"
+
 #include <cstdio>
 
 namespace korrin {
@@ -22,10 +24,13 @@ std::size_t RowBytes(int width, int bitsPerPixel)
     return ((static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32) * 4;
 }
 
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+
 // Both headers; the pixel rows follow the colour table directly.
-std::vector<std::uint8_t> Headers(int width, int height, int bitsPerPixel, int paletteCount)
+std::vector<std::uint8_t> Headers(int width, int height, int bitsPerPixel, int paletteCount, std::uint32_t compression,
+                                  std::size_t imageBytes)
 {
-    const std::size_t imageBytes = RowBytes(width, bitsPerPixel) * static_cast<std::size_t>(height);
     const std::size_t pixelOffset = kBmpFileHeaderSize + kBmpInfoHeaderSize + 4 * static_cast<std::size_t>(paletteCount);
 
     std::vector<std::uint8_t> out;
@@ -41,7 +46,7 @@ std::vector<std::uint8_t> Headers(int width, int height, int bitsPerPixel, int p
     PutU32(out, static_cast<std::uint32_t>(height));        // biHeight > 0: bottom-up
     PutU16(out, 1);                                         // biPlanes
     PutU16(out, static_cast<std::uint32_t>(bitsPerPixel));  // biBitCount
-    PutU32(out, 0);                                         // biCompression: BI_RGB
+    PutU32(out, compression);                               // biCompression
     PutU32(out, static_cast<std::uint32_t>(imageBytes));    // biSizeImage
     PutU32(out, 2835);                                      // 72 dpi, as paint programs wrote
     PutU32(out, 2835);
@@ -50,18 +55,28 @@ std::vector<std::uint8_t> Headers(int width, int height, int bitsPerPixel, int p
     return out;
 }
 
-} // namespace
-
-std::vector<std::uint8_t> EncodeBmp8(int width, int height, int stride, const std::uint8_t* indices,
-                                     const std::uint8_t* paletteRgb, int paletteCount)
+std::size_t RawImageBytes(int width, int height, int bitsPerPixel)
 {
-    std::vector<std::uint8_t> out = Headers(width, height, 8, paletteCount);
+    return RowBytes(width, bitsPerPixel) * static_cast<std::size_t>(height);
+}
+
+void PutPalette(std::vector<std::uint8_t>& out, const std::uint8_t* paletteRgb, int paletteCount)
+{
     for (int i = 0; i < paletteCount; ++i) {
         out.push_back(paletteRgb[3 * i + 2]);
         out.push_back(paletteRgb[3 * i + 1]);
         out.push_back(paletteRgb[3 * i + 0]);
         out.push_back(0);
     }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodeBmp8(int width, int height, int stride, const std::uint8_t* indices,
+                                     const std::uint8_t* paletteRgb, int paletteCount)
+{
+    std::vector<std::uint8_t> out = Headers(width, height, 8, paletteCount, kBiRgb, RawImageBytes(width, height, 8));
+    PutPalette(out, paletteRgb, paletteCount);
     const std::size_t rowBytes = RowBytes(width, 8);
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* row = indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
@@ -71,9 +86,19 @@ std::vector<std::uint8_t> EncodeBmp8(int width, int height, int stride, const st
     return out;
 }
 
+std::vector<std::uint8_t> EncodeBmp8Rle(int width, int height, const std::uint8_t* indices, const std::uint8_t* paletteRgb,
+                                        int paletteCount)
+{
+    const std::vector<std::uint8_t> rows = EncodeRle8(width, height, indices);
+    std::vector<std::uint8_t> out = Headers(width, height, 8, paletteCount, kBiRle8, rows.size());
+    PutPalette(out, paletteRgb, paletteCount);
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
 std::vector<std::uint8_t> EncodeBmp24(int width, int height, const std::uint8_t* rgb)
 {
-    std::vector<std::uint8_t> out = Headers(width, height, 24, 0);
+    std::vector<std::uint8_t> out = Headers(width, height, 24, 0, kBiRgb, RawImageBytes(width, height, 24));
     const std::size_t rowBytes = RowBytes(width, 24);
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* row = rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;

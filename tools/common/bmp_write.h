@@ -1,5 +1,6 @@
 // Windows bitmap writer: BITMAPFILEHEADER, BITMAPINFOHEADER (40 bytes),
-// uncompressed rows stored bottom-up and padded to four bytes. The launcher
+// rows stored bottom-up, uncompressed and padded to four bytes or run-length
+// coded. The launcher
 // shows such files as window backgrounds and button pictures.
 #pragma once
 
@@ -18,6 +19,11 @@ inline constexpr std::size_t kBmpInfoHeaderSize = 40;
 // has paletteCount blue, green, red, 0 entries.
 std::vector<std::uint8_t> EncodeBmp8(int width, int height, int stride, const std::uint8_t* indices,
                                      const std::uint8_t* paletteRgb, int paletteCount);
+
+// The same, run-length coded (BI_RLE8): far smaller for pictures of flat
+// colours. The launcher's reader and every Windows bitmap reader take it.
+std::vector<std::uint8_t> EncodeBmp8Rle(int width, int height, const std::uint8_t* indices, const std::uint8_t* paletteRgb,
+                                        int paletteCount);
 
 // 24 bits per pixel. rgb holds width * height red, green, blue triplets, top
 // row first.

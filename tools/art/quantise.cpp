@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace art {
 namespace {
@@ -143,39 +144,92 @@ void Refine(std::vector<Colour>& palette, const std::vector<Entry>& entries, int
     }
 }
 
+// Distinct colours of the pictures and how often each occurs.
+std::vector<Entry> Histogram(const std::vector<const Canvas*>& pictures)
+{
+    std::map<std::uint32_t, double> histogram;
+    for (const Canvas* picture : pictures) {
+        const std::vector<std::uint8_t> rgb = picture->ToRgb8();
+        for (std::size_t i = 0; i < rgb.size(); i += 3)
+            histogram[(static_cast<std::uint32_t>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2]] += 1;
+    }
+    std::vector<Entry> entries;
+    entries.reserve(histogram.size());
+    for (const auto& [key, count] : histogram)
+        entries.push_back({{{static_cast<double>(key >> 16), static_cast<double>((key >> 8) & 0xFF), static_cast<double>(key & 0xFF)}}, count});
+    return entries;
+}
+
+std::vector<Colour> Colours(const Palette& palette)
+{
+    std::vector<Colour> out(kColours);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            out[i].c[k] = palette[i * 3 + static_cast<std::size_t>(k)];
+    return out;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> ToRgb(const PalettedPicture& p)
+{
+    std::vector<std::uint8_t> rgb(p.indices.size() * 3);
+    for (std::size_t i = 0; i < p.indices.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            rgb[i * 3 + k] = p.palette[p.indices[i] * 3u + k];
+    return rgb;
+}
+
+Palette ChoosePalette(const std::vector<const Canvas*>& pictures)
+{
+    const std::vector<Entry> entries = Histogram(pictures);
+    std::vector<Colour> colours = MedianCut(entries);
+    Refine(colours, entries, 6);
+    Palette palette{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            palette[i * 3 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::round(std::clamp(colours[i].c[k], 0.0, 255.0)));
+    // Unused entries repeat the first colour so the table is always full.
+    for (std::size_t i = colours.size(); i < kColours; ++i)
+        for (int k = 0; k < 3; ++k)
+            palette[i * 3 + static_cast<std::size_t>(k)] = palette[static_cast<std::size_t>(k)];
+    return palette;
+}
+
+PalettedPicture MapToPalette(const Canvas& picture, const Palette& palette)
+{
+    const std::vector<Colour> colours = Colours(palette);
+    const std::vector<std::uint8_t> rgb = picture.ToRgb8();
+    PalettedPicture out;
+    out.width = picture.Width();
+    out.height = picture.Height();
+    out.palette = palette;
+    out.indices.resize(rgb.size() / 3);
+    // Pictures drawn for a palette have few distinct colours: look each up
+    // once.
+    std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+    for (std::size_t p = 0; p < out.indices.size(); ++p) {
+        const std::uint32_t key = (static_cast<std::uint32_t>(rgb[p * 3]) << 16) | (rgb[p * 3 + 1] << 8) | rgb[p * 3 + 2];
+        auto it = nearest.find(key);
+        if (it == nearest.end()) {
+            const double want[3] = {static_cast<double>(rgb[p * 3]), static_cast<double>(rgb[p * 3 + 1]), static_cast<double>(rgb[p * 3 + 2])};
+            it = nearest.emplace(key, static_cast<std::uint8_t>(Nearest(colours, want))).first;
+        }
+        out.indices[p] = it->second;
+    }
+    return out;
+}
 
 PalettedPicture Quantise(const Canvas& picture, double ditherStrength)
 {
     const int w = picture.Width(), h = picture.Height();
     const std::vector<std::uint8_t> rgb = picture.ToRgb8();
-
-    // Distinct colours and how often each occurs.
-    std::map<std::uint32_t, double> histogram;
-    for (std::size_t i = 0; i < rgb.size(); i += 3)
-        histogram[(static_cast<std::uint32_t>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2]] += 1;
-    std::vector<Entry> entries;
-    entries.reserve(histogram.size());
-    for (const auto& [key, count] : histogram)
-        entries.push_back({{{static_cast<double>(key >> 16), static_cast<double>((key >> 8) & 0xFF), static_cast<double>(key & 0xFF)}}, count});
-
-    std::vector<Colour> palette = MedianCut(entries);
-    Refine(palette, entries, 6);
-    for (Colour& c : palette)
-        for (double& v : c.c)
-            v = std::round(std::clamp(v, 0.0, 255.0));
-
     PalettedPicture out;
     out.width = w;
     out.height = h;
     out.indices.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    for (std::size_t i = 0; i < palette.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            out.palette[i * 3 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(palette[i].c[k]);
-    // Unused entries repeat the first colour so the table is always full.
-    for (std::size_t i = palette.size(); i < kColours; ++i)
-        for (int k = 0; k < 3; ++k)
-            out.palette[i * 3 + static_cast<std::size_t>(k)] = out.palette[static_cast<std::size_t>(k)];
+    out.palette = ChoosePalette({&picture});
+    const std::vector<Colour> palette = Colours(out.palette);
 
     // Floyd-Steinberg, serpentine, with the error of the current and the next row.
     std::vector<double> err(static_cast<std::size_t>(w + 2) * 3 * 2, 0.0);
