@@ -125,8 +125,10 @@ public:
         WritePackage();
     }
 
-    // The open of the clip control reads no more than the file's presence.
-    static void WriteClip(const std::string& path) { vbtest::WriteFile(path, std::string("RIFF clip")); }
+    static void WriteClip(const std::string& path)
+    {
+        vbtest::WriteFile(path, launchertest::SolidClip(kCellWidth, kCellHeight, 0x102030, 0x405060));
+    }
 
     // Opens the grid from a new run and runs the body in it.
     bool Open(const std::function<void(Demo1&)>& body) { return Visit<Demo1>(Start(), &Main::cmdDemo1, body); }

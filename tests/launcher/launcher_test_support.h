@@ -8,6 +8,7 @@
 #include "main_form.h"
 #include "module1.h"
 
+#include "avi_write.h"
 #include "bmp_write.h"
 #include "ds/backend.h"
 #include "ds/recording.h"
@@ -39,6 +40,18 @@ inline std::vector<uint8_t> SolidBitmap(int width, int height, Rgb colour)
         rgb.push_back(static_cast<uint8_t>(colour));
     }
     return korrin::EncodeBmp24(width, height, rgb.data());
+}
+
+// The bytes of a small AVI clip of two frames of one colour each, at 15
+// frames a second.
+inline std::vector<uint8_t> SolidClip(int width, int height, Rgb first, Rgb second)
+{
+    const uint8_t palette[6] = {static_cast<uint8_t>(first >> 16),  static_cast<uint8_t>(first >> 8),
+                                static_cast<uint8_t>(first),        static_cast<uint8_t>(second >> 16),
+                                static_cast<uint8_t>(second >> 8), static_cast<uint8_t>(second)};
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const std::vector<std::vector<uint8_t>> frames = {std::vector<uint8_t>(pixels, 0), std::vector<uint8_t>(pixels, 1)};
+    return korrin::EncodeAvi8(width, height, 15, 1, frames, palette, 2, false);
 }
 
 // The colour a picture shows at its top-left pixel, as 0xRRGGBB; 0 for the
