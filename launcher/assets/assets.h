@@ -1,6 +1,7 @@
-// The launcher's built-in pictures: the main window's background, the icon
-// that every window carries on its title bar and the pointing-hand cursor of
-// its controls. The data is drawn at build time by tools/launcher_art.
+// The launcher's built-in pictures: the main window's background, the
+// pictures of the buttons that start the outside programs, the icon that
+// every window carries on its title bar and the pointing-hand cursor of its
+// controls. The data is drawn at build time by tools/launcher_art.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,21 @@ namespace assets {
 // Main.Picture1 and cut off at the box's edges.
 extern const unsigned char kMainBackgroundBmp[];
 extern const std::size_t kMainBackgroundBmpSize;
+
+// The pictures of the graphical buttons of Demo4 and Demo5, complete .bmp
+// file images (BITMAPINFOHEADER, uncompressed). Each is larger than the space
+// its button gives it and is shown centred and cut.
+//
+// Demo4.cmdPlay: 642 x 482, 8 bits per pixel through a 256-colour palette.
+// Its caption lands on a white plate low in the middle of the picture.
+extern const unsigned char kDemo4PlayBmp[];
+extern const std::size_t kDemo4PlayBmpSize;
+// Demo5.cmdPlay1 (the first game demo): 314 x 196, 24 bits per pixel.
+extern const unsigned char kDemo5Play1Bmp[];
+extern const std::size_t kDemo5Play1BmpSize;
+// Demo5.cmdPlay2 (the second game demo): 302 x 202, 24 bits per pixel.
+extern const unsigned char kDemo5Play2Bmp[];
+extern const std::size_t kDemo5Play2BmpSize;
 
 // A picture as straight (not premultiplied) 8-bit red, green, blue, alpha,
 // width * height * 4 bytes, top row first.

@@ -209,7 +209,7 @@ Mask TextMask(const Font& font, const std::string& text, double size, double x, 
     return m;
 }
 
-void Wordmarks(Canvas& c, const BackgroundFonts& f)
+void Wordmarks(Canvas& c, const FontSet& f)
 {
     // "VIREO": chrome letters with a cool glow and a drop shadow.
     const Mask vireo = TextMask(f.boldItalic, "VIREO", 40, 13, 41, 3);
@@ -243,7 +243,7 @@ void Wordmarks(Canvas& c, const BackgroundFonts& f)
 
 } // namespace
 
-Canvas DrawMainBackground(const BackgroundFonts& fonts)
+Canvas DrawMainBackground(const FontSet& fonts)
 {
     Canvas c(kW, kH);
     SkyAndFloor(c);

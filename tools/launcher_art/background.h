@@ -6,17 +6,11 @@
 
 namespace art {
 
-struct BackgroundFonts {
-    const Font& bold;
-    const Font& boldItalic;
-    const Font& regular;
-};
-
 // The visible part is the top-left 566 x 425 (the window's client area cut by
 // its picture box); the rest of the 640 x 480 continues the picture.
 inline constexpr int kBackgroundWidth = 640;
 inline constexpr int kBackgroundHeight = 480;
 
-Canvas DrawMainBackground(const BackgroundFonts& fonts);
+Canvas DrawMainBackground(const FontSet& fonts);
 
 } // namespace art

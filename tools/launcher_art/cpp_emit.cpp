@@ -17,6 +17,13 @@ void Bytes(std::ostringstream& out, const char* declaration, const std::vector<s
     out << "\n};\n";
 }
 
+// A complete .bmp file image and its size.
+void BmpFile(std::ostringstream& out, const std::string& name, const std::vector<std::uint8_t>& bytes)
+{
+    Bytes(out, ("const unsigned char " + name + "[]").c_str(), bytes);
+    out << "const std::size_t " << name << "Size = sizeof(" << name << ");\n\n";
+}
+
 } // namespace
 
 bool WriteAssetsCpp(const std::string& path, const EmittedAssets& a)
@@ -29,10 +36,11 @@ bool WriteAssetsCpp(const std::string& path, const EmittedAssets& a)
     Bytes(out, "const std::uint8_t kAppIconRgba[]", a.iconRgba);
     Bytes(out, "const std::uint8_t kHandCursorRgba[]", a.cursorRgba);
     out << "} // namespace\n\n";
-    Bytes(out, "const unsigned char kMainBackgroundBmp[]", a.backgroundBmp);
-    out << "const std::size_t kMainBackgroundBmpSize = sizeof(kMainBackgroundBmp);\n\n";
-    Bytes(out, "const unsigned char kAppIconBmp[]", a.iconBmp);
-    out << "const std::size_t kAppIconBmpSize = sizeof(kAppIconBmp);\n\n";
+    BmpFile(out, "kMainBackgroundBmp", a.backgroundBmp);
+    BmpFile(out, "kAppIconBmp", a.iconBmp);
+    BmpFile(out, "kDemo4PlayBmp", a.demo4PlayBmp);
+    BmpFile(out, "kDemo5Play1Bmp", a.demo5Play1Bmp);
+    BmpFile(out, "kDemo5Play2Bmp", a.demo5Play2Bmp);
     out << "const RgbaImage kAppIcon = {" << a.iconWidth << ", " << a.iconHeight << ", kAppIconRgba};\n";
     out << "const CursorImage kHandCursor = {" << a.cursorWidth << ", " << a.cursorHeight << ", " << a.cursorHotX << ", "
         << a.cursorHotY << ", kHandCursorRgba};\n\n"

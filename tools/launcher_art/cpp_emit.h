@@ -15,6 +15,9 @@ struct EmittedAssets {
     std::vector<std::uint8_t> iconBmp;
     int cursorWidth = 0, cursorHeight = 0, cursorHotX = 0, cursorHotY = 0;
     std::vector<std::uint8_t> cursorRgba;
+    std::vector<std::uint8_t> demo4PlayBmp;
+    std::vector<std::uint8_t> demo5Play1Bmp;
+    std::vector<std::uint8_t> demo5Play2Bmp;
 };
 
 // False when the file cannot be written.

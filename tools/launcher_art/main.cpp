@@ -1,9 +1,11 @@
-// Draws the launcher's pictures and writes them as C++ data for the
+// Draws the launcher's pictures (the main window's background, the icon, the
+// hand cursor and the pictures of the Demo4 and Demo5 buttons) and writes them as C++ data for the
 // launcher_assets library, with PNG previews for people to look at.
 //
 //   launcher_art --cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]
 #include "background.h"
 #include "bmp_write.h"
+#include "button_pictures.h"
 #include "cpp_emit.h"
 #include "hand_cursor.h"
 #include "icon.h"
@@ -51,6 +53,16 @@ std::vector<std::uint8_t> OnGrey(const std::vector<std::uint8_t>& rgba)
     return rgb;
 }
 
+// What a paletted picture looks like: red, green, blue per pixel.
+std::vector<std::uint8_t> ShownRgb(const art::PalettedPicture& p)
+{
+    std::vector<std::uint8_t> rgb(p.indices.size() * 3);
+    for (std::size_t i = 0; i < p.indices.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            rgb[i * 3 + static_cast<std::size_t>(k)] = p.palette[p.indices[i] * 3u + static_cast<unsigned>(k)];
+    return rgb;
+}
+
 int Run(const std::map<std::string, std::string>& args)
 {
     const art::Font bold(args.at("--bold"));
@@ -61,6 +73,10 @@ int Run(const std::map<std::string, std::string>& args)
     const art::PalettedPicture paletted = art::Quantise(background, 0.8);
     const art::Canvas icon = art::DrawAppIcon();
     const art::CursorPicture cursor = art::DrawHandCursor();
+    const art::FontSet fonts{bold, boldItalic, regular};
+    const art::PalettedPicture demo4Play = art::Quantise(art::DrawDemo4Play(fonts), 0.8);
+    const art::Canvas demo5Play1 = art::DrawDemo5Play1(fonts);
+    const art::Canvas demo5Play2 = art::DrawDemo5Play2(fonts);
 
     art::EmittedAssets out;
     out.backgroundBmp = korrin::EncodeBmp8(paletted.width, paletted.height, paletted.width, paletted.indices.data(),
@@ -74,6 +90,10 @@ int Run(const std::map<std::string, std::string>& args)
     out.cursorHotX = cursor.hotX;
     out.cursorHotY = cursor.hotY;
     out.cursorRgba = cursor.rgba;
+    out.demo4PlayBmp = korrin::EncodeBmp8(demo4Play.width, demo4Play.height, demo4Play.width, demo4Play.indices.data(),
+                                          demo4Play.palette.data(), 256);
+    out.demo5Play1Bmp = korrin::EncodeBmp24(demo5Play1.Width(), demo5Play1.Height(), demo5Play1.ToRgb8().data());
+    out.demo5Play2Bmp = korrin::EncodeBmp24(demo5Play2.Width(), demo5Play2.Height(), demo5Play2.ToRgb8().data());
     if (!art::WriteAssetsCpp(args.at("--cpp"), out)) {
         std::fprintf(stderr, "launcher_art: cannot write %s\n", args.at("--cpp").c_str());
         return 1;
@@ -82,10 +102,7 @@ int Run(const std::map<std::string, std::string>& args)
     const auto preview = args.find("--preview");
     if (preview != args.end()) {
         const std::string dir = preview->second;
-        std::vector<std::uint8_t> rgb(paletted.indices.size() * 3);
-        for (std::size_t i = 0; i < paletted.indices.size(); ++i)
-            for (int k = 0; k < 3; ++k)
-                rgb[i * 3 + static_cast<std::size_t>(k)] = paletted.palette[paletted.indices[i] * 3u + static_cast<unsigned>(k)];
+        const std::vector<std::uint8_t> rgb = ShownRgb(paletted);
         bool ok = korrin::WritePngRgb(dir + "/background.png", paletted.width, paletted.height, rgb.data());
         ok = art::WriteWithRectsPng(dir + "/background_layout.png", paletted.width, paletted.height, rgb, kMainControls) && ok;
         ok = korrin::WritePngRgb(dir + "/background_truecolour.png", background.Width(), background.Height(), background.ToRgb8().data()) && ok;
@@ -100,6 +117,18 @@ int Run(const std::map<std::string, std::string>& args)
         ok = korrin::WriteBytes(dir + "/icon.bmp", out.iconBmp) && ok;
         ok = korrin::WriteBytes(dir + "/background.bmp", out.backgroundBmp) && ok;
         ok = art::WriteEnlargedPng(dir + "/cursor_x12.png", cursor.width, cursor.height, cursor.rgba, 12, cursor.hotX, cursor.hotY) && ok;
+        // The three button pictures, and the buttons as the windows show them
+        // (529 x 297 in Demo4, 273 x 225 in Demo5).
+        const std::vector<std::uint8_t> demo4Rgb = ShownRgb(demo4Play);
+        ok = korrin::WritePngRgb(dir + "/demo4_play.png", demo4Play.width, demo4Play.height, demo4Rgb.data()) && ok;
+        ok = art::WriteButtonMockupPng(dir + "/demo4_play_button.png", demo4Play.width, demo4Play.height, demo4Rgb, 529, 297,
+                                       "<Click to Play Demo>", bold) && ok;
+        ok = korrin::WritePngRgb(dir + "/demo5_play1.png", demo5Play1.Width(), demo5Play1.Height(), demo5Play1.ToRgb8().data()) && ok;
+        ok = art::WriteButtonMockupPng(dir + "/demo5_play1_button.png", demo5Play1.Width(), demo5Play1.Height(), demo5Play1.ToRgb8(),
+                                       273, 225, "Click to Play", bold) && ok;
+        ok = korrin::WritePngRgb(dir + "/demo5_play2.png", demo5Play2.Width(), demo5Play2.Height(), demo5Play2.ToRgb8().data()) && ok;
+        ok = art::WriteButtonMockupPng(dir + "/demo5_play2_button.png", demo5Play2.Width(), demo5Play2.Height(), demo5Play2.ToRgb8(),
+                                       273, 225, "Click to Play", bold) && ok;
         if (!ok) {
             std::fprintf(stderr, "launcher_art: cannot write the previews in %s\n", dir.c_str());
             return 1;

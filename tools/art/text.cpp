@@ -105,4 +105,14 @@ void Font::Draw(Mask& mask, const std::string& text, double pixelSize, double x,
     FT_Set_Transform(face, nullptr, nullptr);
 }
 
+void PaintText(Canvas& canvas, const Font& font, const std::string& text, double pixelSize, double x, double baseline,
+               Align align, const Rgb& colour, double opacity, double tracking)
+{
+    const double width = font.Width(text, pixelSize, tracking);
+    const double left = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+    Mask mask(canvas.Width(), canvas.Height());
+    font.Draw(mask, text, pixelSize, std::round(left), baseline, tracking);
+    canvas.Paint(mask, 0, 0, colour, opacity);
+}
+
 } // namespace art

@@ -30,4 +30,18 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The three faces the pictures are set in.
+struct FontSet {
+    const Font& bold;
+    const Font& boldItalic;
+    const Font& regular;
+};
+
+enum class Align { Left, Centre, Right };
+
+// Paints one line of text in a colour; x is the line's left edge, centre or
+// right edge as align says.
+void PaintText(Canvas& canvas, const Font& font, const std::string& text, double pixelSize, double x, double baseline,
+               Align align, const Rgb& colour, double opacity = 1.0, double tracking = 0);
+
 } // namespace art
