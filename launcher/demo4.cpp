@@ -1,6 +1,9 @@
 #include "demo4.h"
 
+#include "assets/assets.h"
 #include "main_form.h"
+
+#include <span>
 
 namespace {
 
@@ -28,6 +31,8 @@ Demo4::Demo4() : Form("Demo4")
     cmdPlay.Caption = "<Click to &Play Demo>";
     cmdPlay.MousePointer = vb::vbCustom;
     cmdPlay.Style = vb::vbButtonGraphical;
+    cmdPlay.Picture =
+        vb::LoadPictureFromMemory(std::span<const uint8_t>(assets::kDemo4PlayBmp, assets::kDemo4PlayBmpSize));
     cmdPlay.Default = true;
     Label2.Caption = "Press ESCape to End Demo";
     Label2.Alignment = vb::vbCenter;

@@ -1,16 +1,21 @@
 #include "demo5.h"
 
+#include "assets/assets.h"
 #include "main_form.h"
+
+#include <span>
 
 namespace {
 
 using vb::vbCr;
 
-void SetUpPlayButton(vb::CommandButton& button)
+// A game's picture button: the game's picture with "Click to Play".
+void SetUpPlayButton(vb::CommandButton& button, const unsigned char* bmp, size_t bmpSize)
 {
     button.Caption = "Click to Play";
     button.MousePointer = vb::vbCustom;
     button.Style = vb::vbButtonGraphical;
+    button.Picture = vb::LoadPictureFromMemory(std::span<const uint8_t>(bmp, bmpSize));
 }
 
 }  // namespace
@@ -32,8 +37,8 @@ Demo5::Demo5() : Form("Demo5")
     Label1.FontBold = true;
     Label1.Caption = "Demo5";
     Label1.Alignment = vb::vbCenter;
-    SetUpPlayButton(cmdPlay1);
-    SetUpPlayButton(cmdPlay2);
+    SetUpPlayButton(cmdPlay1, assets::kDemo5Play1Bmp, assets::kDemo5Play1BmpSize);
+    SetUpPlayButton(cmdPlay2, assets::kDemo5Play2Bmp, assets::kDemo5Play2BmpSize);
 
     cmdMain.Click = &Demo5::cmdMain_Click;
     cmdExit.Click = &Demo5::cmdExit_Click;

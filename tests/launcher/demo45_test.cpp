@@ -128,6 +128,8 @@ TEST_F(OutsideProgramTest, Demo4HasItsTitlePictureButtonAndLabelsInTabOrder)
         EXPECT_EQ(demo.cmdMain.Style, vb::vbButtonStandard);
         EXPECT_EQ(demo.cmdPlay.Style, vb::vbButtonGraphical);
         EXPECT_EQ(demo.cmdExit.Style, vb::vbButtonGraphical);
+        EXPECT_EQ(demo.cmdPlay.Picture.get().Width(), 642);
+        EXPECT_EQ(demo.cmdPlay.Picture.get().Height(), 482);
         EXPECT_TRUE(demo.cmdPlay.Default);
         EXPECT_FALSE(demo.cmdMain.Default);
         EXPECT_FALSE(demo.cmdExit.Default);
@@ -206,6 +208,11 @@ TEST_F(OutsideProgramTest, Demo5HasItsTitleAndTwoPictureButtonsInTabOrder)
         EXPECT_EQ(demo.cmdExit.Style, vb::vbButtonStandard);
         EXPECT_EQ(demo.cmdPlay1.Style, vb::vbButtonGraphical);
         EXPECT_EQ(demo.cmdPlay2.Style, vb::vbButtonGraphical);
+        EXPECT_EQ(demo.cmdPlay1.Picture.get().Width(), 314);
+        EXPECT_EQ(demo.cmdPlay1.Picture.get().Height(), 196);
+        EXPECT_EQ(demo.cmdPlay2.Picture.get().Width(), 302);
+        EXPECT_EQ(demo.cmdPlay2.Picture.get().Height(), 202);
+        EXPECT_TRUE(demo.cmdMain.Picture.get().IsEmpty());
         for (vb::Control* control : demo.Controls()) {
             if (auto* button = dynamic_cast<vb::CommandButton*>(control)) {
                 EXPECT_FALSE(button->Default) << button->Name();
