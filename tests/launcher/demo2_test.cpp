@@ -61,55 +61,26 @@ public:
 
 TEST_F(Demo2Test, TheMenuHasItsTitleChartButtonsFontsAndTabOrder)
 {
-    struct ControlRow {
-        const char* name;
-        vb::Rect rect;
-        double fontSize;
-        std::string caption;
-        std::string toolTip;
-        int mousePointer;
-    };
-    const ControlRow rows[] = {
+    const std::vector<launchertest::TextControlRow> rows = {
         {"Label1", vb::Px(74, 0, 417, 65), 9.75,
          "Demo2" + cr + "System Performance Measurement Charts" + cr + "Vireo with Ambiolux 3D  vs. Competitors" + cr +
              "Pentium II 266 MMX",
-         "Pentium 266 MMX, RAM 64MB, L2 512K, 440LX, Trident 9570 4MB AGP", vb::vbDefault},
+         "Pentium 266 MMX, RAM 64MB, L2 512K, 440LX, Trident 9570 4MB AGP", vb::vbDefault, 0},
         {"cmdChart1", vb::Px(82, 104, 400, 41), 9.75,
-         "Chart Orlek's Zarn Performance Test Win95" + cr + "w/ ATI 3D Rage Pro AGP", "", vb::vbCustom},
+         "Chart Orlek's Zarn Performance Test Win95" + cr + "w/ ATI 3D Rage Pro AGP", "", vb::vbCustom, 1},
         {"cmdChart2", vb::Px(82, 192, 400, 41), 9.75,
-         "Chart Orlek's Zarn Performance Test Win95" + cr + "w/ STB Velocity 128 AGP (Nvidia)", "", vb::vbCustom},
+         "Chart Orlek's Zarn Performance Test Win95" + cr + "w/ STB Velocity 128 AGP (Nvidia)", "", vb::vbCustom, 2},
         {"cmdChart3", vb::Px(82, 280, 400, 41), 9.75,
-         "Chart Harrowgate' Orrin Rezezi: Grim Tides II" + cr + "w/ ATI 3D Rage Pro AGP", "", vb::vbCustom},
-        {"cmdMain", vb::Px(8, 360, 57, 57), 12, "&Main", "Go to Main Menu", vb::vbCustom},
-        {"cmdExit", vb::Px(496, 360, 57, 57), 12, "&Exit", "Exit application to Windows", vb::vbCustom},
+         "Chart Harrowgate' Orrin Rezezi: Grim Tides II" + cr + "w/ ATI 3D Rage Pro AGP", "", vb::vbCustom, 3},
+        {"cmdMain", vb::Px(8, 360, 57, 57), 12, "&Main", "Go to Main Menu", vb::vbCustom, 4},
+        {"cmdExit", vb::Px(496, 360, 57, 57), 12, "&Exit", "Exit application to Windows", vb::vbCustom, 5},
     };
     EXPECT_TRUE(Open([&](Demo2& demo) {
-        for (const ControlRow& row : rows) {
-            SCOPED_TRACE(row.name);
-            auto* control = dynamic_cast<vb::TextControl*>(demo.FindControl(row.name));
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(control->Left, row.rect.Left);
-            EXPECT_EQ(control->Top, row.rect.Top);
-            EXPECT_EQ(control->Width, row.rect.Width);
-            EXPECT_EQ(control->Height, row.rect.Height);
-            EXPECT_EQ(control->FontName, "MS Sans Serif");
-            EXPECT_DOUBLE_EQ(control->FontSize, row.fontSize);
-            EXPECT_TRUE(control->FontBold);
-            EXPECT_EQ(control->Caption, row.caption);
-            EXPECT_EQ(control->ToolTipText, row.toolTip);
-            EXPECT_EQ(control->MousePointer, row.mousePointer);
-        }
+        launchertest::ExpectTextControls(demo, rows);
         EXPECT_EQ(demo.Label1.Alignment, vb::vbCenter);
         for (vb::CommandButton* button : {&demo.cmdChart1, &demo.cmdChart2, &demo.cmdChart3, &demo.cmdExit})
             EXPECT_EQ(button->Style, vb::vbButtonGraphical) << button->Name();
         EXPECT_EQ(demo.cmdMain.Style, vb::vbButtonStandard);
-
-        // Label1 holds place 0 of the tab order, before the buttons.
-        EXPECT_EQ(demo.Label1.TabIndex, 0);
-        std::vector<std::string> order;
-        for (vb::Control* control : demo.TabOrder())
-            order.push_back(control->Name());
-        EXPECT_THAT(order, ElementsAre("cmdChart1", "cmdChart2", "cmdChart3", "cmdMain", "cmdExit"));
         EXPECT_EQ(vbtest::CurrentDir(), demo2Dir);
     }));
 }

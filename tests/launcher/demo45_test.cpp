@@ -23,40 +23,10 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using launchertest::ExpectTextControls;
 
 const std::string cr = "\r";
 const std::string kScript = "#!/bin/sh\nexit 0\n";
-
-// A text control's place in the table of its window.
-struct ControlRow {
-    const char* name;
-    vb::Rect rect;
-    double fontSize;
-    std::string caption;
-    std::string toolTip;
-    int mousePointer;
-    int tabIndex;
-};
-
-void ExpectControls(vb::Form& window, const std::vector<ControlRow>& rows)
-{
-    for (const ControlRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto* control = dynamic_cast<vb::TextControl*>(window.FindControl(row.name));
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->Left, row.rect.Left);
-        EXPECT_EQ(control->Top, row.rect.Top);
-        EXPECT_EQ(control->Width, row.rect.Width);
-        EXPECT_EQ(control->Height, row.rect.Height);
-        EXPECT_EQ(control->FontName, "MS Sans Serif");
-        EXPECT_DOUBLE_EQ(control->FontSize, row.fontSize);
-        EXPECT_TRUE(control->FontBold);
-        EXPECT_EQ(control->Caption, row.caption);
-        EXPECT_EQ(control->ToolTipText, row.toolTip);
-        EXPECT_EQ(control->MousePointer, row.mousePointer);
-        EXPECT_EQ(control->TabIndex, row.tabIndex);
-    }
-}
 
 // A program start as "command line|state|current directory".
 std::string StartText(const vb::ProgramStart& start)
@@ -115,7 +85,7 @@ public:
 TEST_F(OutsideProgramTest, Demo4HasItsTitlePictureButtonAndLabelsInTabOrder)
 {
     EXPECT_TRUE(Visit<Demo4>(Start(), &Main::cmdDemo4, [&](Demo4& demo) {
-        ExpectControls(demo, {
+        ExpectTextControls(demo, {
             {"cmdMain", vb::Px(8, 360, 57, 57), 12, "&Main", "Go to Main Menu", vb::vbCustom, 0},
             {"Label1", vb::Px(75, 0, 417, 49), 9.75, "Demo4" + cr + "3D Listening" + cr + "Sounds in a 3D World", "",
              vb::vbDefault, 1},
@@ -195,7 +165,7 @@ TEST_F(OutsideProgramTest, WhenDemo4GoesAfterMainLoadedItsWindowDoesNotOpenAndMa
 TEST_F(OutsideProgramTest, Demo5HasItsTitleAndTwoPictureButtonsInTabOrder)
 {
     EXPECT_TRUE(Visit<Demo5>(Start(), &Main::cmdDemo5, [&](Demo5& demo) {
-        ExpectControls(demo, {
+        ExpectTextControls(demo, {
             {"cmdMain", vb::Px(8, 360, 57, 57), 12, "&Main", "Go to Main Menu", vb::vbCustom, 0},
             {"cmdExit", vb::Px(496, 360, 57, 57), 12, "&Exit", "Exit application to Windows", vb::vbCustom, 1},
             {"Label1", vb::Px(75, 0, 417, 33), 9.75, "Demo5" + cr + "Games with Incredible 3D Audio", "",

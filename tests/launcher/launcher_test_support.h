@@ -61,6 +61,38 @@ inline Rgb TopLeftColour(const vb::Picture& picture)
     return picture.PixelAt(0, 0) >> 8;
 }
 
+// A control with a caption as a window's table gives it; fonts are MS Sans
+// Serif bold.
+struct TextControlRow {
+    const char* name;
+    vb::Rect rect;
+    double fontSize;
+    std::string caption;
+    std::string toolTip;
+    int mousePointer;
+    int tabIndex;
+};
+
+inline void ExpectTextControls(vb::Form& window, const std::vector<TextControlRow>& rows)
+{
+    for (const TextControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* control = dynamic_cast<vb::TextControl*>(window.FindControl(row.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->Left, row.rect.Left);
+        EXPECT_EQ(control->Top, row.rect.Top);
+        EXPECT_EQ(control->Width, row.rect.Width);
+        EXPECT_EQ(control->Height, row.rect.Height);
+        EXPECT_EQ(control->FontName, "MS Sans Serif");
+        EXPECT_DOUBLE_EQ(control->FontSize, row.fontSize);
+        EXPECT_TRUE(control->FontBold);
+        EXPECT_EQ(control->Caption, row.caption);
+        EXPECT_EQ(control->ToolTipText, row.toolTip);
+        EXPECT_EQ(control->MousePointer, row.mousePointer);
+        EXPECT_EQ(control->TabIndex, row.tabIndex);
+    }
+}
+
 class LauncherWindowTest : public ::testing::Test {
 public:  // tables' set-up steps reach in through a reference
     LauncherWindowTest()
