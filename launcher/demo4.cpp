@@ -5,12 +5,6 @@
 
 #include <span>
 
-namespace {
-
-using vb::vbCr;
-
-}  // namespace
-
 Demo4::Demo4() : Form("Demo4")
 {
     Caption = kWindowTitle;
@@ -46,7 +40,7 @@ Demo4::Demo4() : Form("Demo4")
 // folder, and without it the window does not open.
 void Demo4::Form_Load()
 {
-    Label1.Caption = "Demo4" + vbCr + "3D Listening" + vbCr + "Sounds in a 3D World";
+    Label1.Caption = "Demo4" + vb::vbCr + "3D Listening" + vb::vbCr + "Sounds in a 3D World";
     vb::ChDir(AppDir() + "demo4");
 }
 

@@ -70,17 +70,39 @@ pixel() {
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 
+# Takes screenshots (as shoot does) until a check of the shot holds; a
+# loaded machine may draw late. False after ten seconds.
+shoot_until() {  # out, width, height, check command with its arguments (the shot appended)
+  local out=$1 w=$2 h=$3
+  shift 3
+  for _ in $(seq 1 30); do
+    shoot "$out" "$w" "$h"
+    "$@" "$out" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # The display area (321 x 241 at 240, 88) against a bitmap drawn unscaled
 # from its top-left corner and cut at the area's edges. The "Captured
 # Results" label, at 328, covers the area's last row.
-area_shows() {  # shot, bitmap
+area_shows() {  # bitmap, shot
   local w h
-  read -r w h < <(identify -format '%w %h\n' "$2")
+  read -r w h < <(identify -format '%w %h\n' "$1")
   w=$((w < 321 ? w : 321))
   h=$((h < 240 ? h : 240))
-  cut "$1" 240 88 "$w" "$h" "$work/area.png"
-  convert "$2" -crop "${w}x${h}+0+0" +repage "$work/want.png"
+  cut "$2" 240 88 "$w" "$h" "$work/area.png"
+  convert "$1" -crop "${w}x${h}+0+0" +repage "$work/want.png"
   same "$work/area.png" "$work/want.png"
+}
+area_empty() {  # shot
+  [ "$(pixel "$1" 400 200)" = "192,192,192" ]
+}
+# The top-left of a chart window's picture against its bitmap.
+chart_shows() {  # bitmap, shot
+  cut "$2" 12 8 100 100 "$work/chart-shown.png"
+  convert "$1" -crop 100x100+0+0 +repage "$work/chart-want.png"
+  same "$work/chart-shown.png" "$work/chart-want.png"
 }
 # A grid button's 20 x 20 face.
 grid_button() {  # shot, row 0..4, column 0..4, out
@@ -109,34 +131,26 @@ sleep 0.5
 click 283 81
 enter Demo1 Main 566 427
 shot="$work/demo1.png"
-for _ in $(seq 1 50); do
-  shoot "$shot"
-  area_shows "$shot" "$app/Demo1/vireo0.bmp" && break
-  sleep 0.2
-done
+shoot_until "$shot" 566 427 area_shows "$app/Demo1/vireo0.bmp" || fail "the grid does not show vireo0.bmp"
 cp "$shot" "$artifacts/korrindemo_demo1245-grid.png"
-area_shows "$shot" "$app/Demo1/vireo0.bmp" || fail "the grid does not show vireo0.bmp"
 grid_button "$shot" 0 0 "$work/v0-selected.png"
 grid_button "$shot" 1 3 "$work/k3-idle.png"
 
 # K3, then B1: each shows its own bitmap, and the "X" moves.
 click 192 170
-shoot "$work/k3.png"
-area_shows "$work/k3.png" "$app/Demo1/oskaro3.bmp" || fail "K3 does not show oskaro3.bmp"
+shoot_until "$work/k3.png" 566 427 area_shows "$app/Demo1/oskaro3.bmp" || fail "K3 does not show oskaro3.bmp"
 grid_button "$work/k3.png" 0 0 "$work/v0-idle.png"
 grid_button "$work/k3.png" 1 3 "$work/k3-selected.png"
 ! same "$work/v0-idle.png" "$work/v0-selected.png" || fail "V0 still reads X"
 ! same "$work/k3-selected.png" "$work/k3-idle.png" || fail "K3 does not read X"
 click 140 218
-shoot "$work/b1.png"
+shoot_until "$work/b1.png" 566 427 area_shows "$app/Demo1/drimble1.bmp" || fail "B1 does not show drimble1.bmp"
 cp "$work/b1.png" "$artifacts/korrindemo_demo1245-b1.png"
-area_shows "$work/b1.png" "$app/Demo1/drimble1.bmp" || fail "B1 does not show drimble1.bmp"
 grid_button "$work/b1.png" 1 3 "$work/k3-again.png"
 same "$work/k3-again.png" "$work/k3-idle.png" || fail "K3 did not get its digit back"
 # A second click on B1 empties the display area.
 click 140 218
-shoot "$work/none.png"
-[ "$(pixel "$work/none.png" 400 200)" = "192,192,192" ] || fail "the display area is not empty after deselecting"
+shoot_until "$work/none.png" 566 427 area_empty || fail "the display area is not empty after deselecting"
 
 # The first chart button (84 when clip mode is offered, else 117): chart1.bmp
 # over the grid; a click on the picture closes it.
@@ -145,10 +159,7 @@ chart1_left=117
 click $((chart1_left + 68)) 388
 grid_ox=$ox grid_oy=$oy
 enter Form7 "" 564 425
-shoot "$work/form7.png" 564 425
-cut "$work/form7.png" 12 8 100 100 "$work/chart-shown.png"
-convert "$app/Demo2/chart1.bmp" -crop 100x100+0+0 +repage "$work/chart-want.png"
-same "$work/chart-shown.png" "$work/chart-want.png" || fail "Form7 does not show chart1.bmp"
+shoot_until "$work/form7.png" 564 425 chart_shows "$app/Demo2/chart1.bmp" || fail "Form7 does not show chart1.bmp"
 click 60 60
 await_gone window_of Form7 || fail "Form7 did not close on a click"
 ox=$grid_ox oy=$grid_oy
