@@ -109,7 +109,7 @@ read -r dx dy dw dh < <(geometry "$demo")
 focus "$demo"
 save_ox=$ox save_oy=$oy
 ox=$dx oy=$dy
-shoot_when_drawn "$work/demo2.png" 200 200 "192,192,192" || fail "Demo2 was not drawn"
+shoot_when_drawn "$work/demo2.png" 30 200 "192,192,192" || fail "Demo2 was not drawn"
 ox=$save_ox oy=$save_oy
 cp "$work/demo2.png" "$artifacts/korrindemo_main-demo2.png"
 

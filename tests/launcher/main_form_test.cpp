@@ -12,6 +12,7 @@
 #include "main_form.h"
 #include "module1.h"
 
+#include "bmp_write.h"
 #include "ds/backend.h"
 #include "ds/recording.h"
 #include "vb/headless.h"
@@ -54,6 +55,9 @@ public:  // the tables' set-up steps reach in through a reference
     {
         for (const char* folder : {"Demo1", "Demo2", "demo3", "directx", "setup"})
             MakeDir(appDir + "/" + folder);
+        // The comparison grid opens only with its first picture.
+        const uint8_t grey[3] = {0x80, 0x80, 0x80};
+        WriteFile(appDir + "/Demo1/vireo0.bmp", korrin::EncodeBmp24(1, 1, grey));
         MakeDir(driveC + "/Program Files/korrindemo");  // installed: no first-run setup
         MakeDir(windir + "/system");
         savedAppPath = vb::App.Path;
