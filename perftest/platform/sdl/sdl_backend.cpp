@@ -31,6 +31,24 @@ constexpr UINT JOYCAPS_HASU = 0x0004;
 constexpr UINT JOYCAPS_HASV = 0x0008;
 constexpr UINT JOYCAPS_HASPOV = 0x0010;
 
+// SDL's video drivers that draw into memory only.
+bool ShowsNothing(const char* driver)
+{
+    if (driver == nullptr)
+        return true;
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+// SDL_VIDEODRIVER, in the environment or as a hint.
+bool VideoDriverNamed()
+{
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return named != nullptr && named[0] != '\0';
+}
+
 std::uint32_t Xrgb(BYTE r, BYTE g, BYTE b)
 {
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
@@ -74,6 +92,13 @@ bool SdlBackend::EnsureVideo()
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    // When no display opens, SDL falls back to a driver that shows nothing,
+    // and the test would run unseen until killed. Only a run that names such
+    // a driver gets it; any other fails as a display that cannot be set up.
+    if (!VideoDriverNamed() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     videoStarted_ = true;
     return true;
 }
