@@ -49,6 +49,12 @@ bool VideoDriverNamed()
     return named != nullptr && named[0] != '\0';
 }
 
+// The whole of a display in desktop coordinates; false when SDL cannot tell.
+bool DisplayBounds(int display, SDL_Rect* bounds)
+{
+    return SDL_GetDisplayBounds(display >= 0 ? display : 0, bounds) == 0 && bounds->w > 0 && bounds->h > 0;
+}
+
 std::uint32_t Xrgb(BYTE r, BYTE g, BYTE b)
 {
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
@@ -131,9 +137,16 @@ bool SdlBackend::CreateSystemWindow(const WindowCreation& c)
         flags |= SDL_WINDOW_BORDERLESS;
     if ((c.exStyle & WS_EX_TOPMOST) != 0)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (fullScreen_)
+    windowedX_ = c.x;
+    windowedY_ = c.y;
+    windowedWidth_ = c.width;
+    windowedHeight_ = c.height;
+    SDL_Rect place{c.x, c.y, c.width, c.height};
+    if (fullScreen_) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(c.title, c.x, c.y, c.width, c.height, flags);
+        DisplayBounds(0, &place);
+    }
+    window_ = SDL_CreateWindow(c.title, place.x, place.y, place.w, place.h, flags);
     if (window_ == nullptr)
         return false;
     hwnd_ = c.hwnd;
@@ -415,8 +428,19 @@ HRESULT SdlBackend::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
 {
     if (bitsPerPixel != 8 || width < 320 || height < 200 || width > 1600 || height > 1200)
         return DDERR_UNSUPPORTEDMODE;
-    if (window_ != nullptr && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return DDERR_UNSUPPORTEDMODE;
+    if (window_ != nullptr) {
+        // Without a window manager nobody sizes a full-screen window: it would
+        // keep its 640 x 480 while SDL scales the picture to the whole display,
+        // showing only its top-left part. So the window is put over the whole
+        // display first; a window manager then keeps it there.
+        SDL_Rect bounds;
+        if (DisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds)) {
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return DDERR_UNSUPPORTEDMODE;
+    }
     fullScreen_ = true;
     modeWidth_ = static_cast<int>(width);
     modeHeight_ = static_cast<int>(height);
@@ -425,8 +449,11 @@ HRESULT SdlBackend::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
 
 void SdlBackend::RestoreDisplayMode()
 {
-    if (fullScreen_ && window_ != nullptr)
+    if (fullScreen_ && window_ != nullptr) {
         SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
     fullScreen_ = false;
     modeWidth_ = kDesktopWidth;
     modeHeight_ = kDesktopHeight;
