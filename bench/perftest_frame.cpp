@@ -38,7 +38,7 @@ public:
     {
         ScreenObjects = DisplayObjects{};
         PlatformSetBackend(backend);
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         std::vector<char> line(commandLine, commandLine + std::string(commandLine).size() + 1);
         ready_ = PlatformInit(GetModuleHandleA(nullptr), nullptr, line.data(), 10) != 0;
         if (!ready_)

@@ -104,7 +104,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, int n
     CmdOptions.usageRequested = 0;
     CmdOptions.raw = 0;
     ParseCommandLine(lpCmdLine);
-    ResPackInstall(ResPackData);
+    ResPackInstall(ResPackData, ResPackSize);
     if (CmdOptions.usageRequested)
         ShowUsageAndExit();
 

@@ -168,7 +168,7 @@ int main(int argc, char** argv)
                     height);
         return 1;
     }
-    ResPackInstall(ResPackData);
+    ResPackInstall(ResPackData, ResPackSize);
     palette = ResPackFind("SYS_PAL");
 
     if (fit) {
