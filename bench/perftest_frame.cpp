@@ -14,6 +14,7 @@
 #include "pack/respack_data.h"
 #include "platform/memory_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/system.h"
 #include "raster/texmap.h"
 #include "respack.h"
 #include "window.h"

@@ -24,6 +24,7 @@
 #include "platform/cpuprobe.h"
 #include "platform/keyboard.h"
 #include "platform/memory_backend.h"
+#include "platform/system.h"
 #include "platform/timer.h"
 #include "profiler.h"
 #include "raster/texmap.h"

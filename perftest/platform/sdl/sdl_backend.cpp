@@ -1,8 +1,12 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include "platform/ddraw.h"
+#include "platform/dinput.h"
 #include "platform/keyboard.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/system.h"
+#include "platform/win32.h"
 
 #include <SDL.h>
 
