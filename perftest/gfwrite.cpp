@@ -1,7 +1,8 @@
 #include "gfwrite.h"
 
-#include "memory.h"
 #include "display.h"
+#include "errlog.h"
+#include "memory.h"
 
 #include <cstring>
 
@@ -16,6 +17,13 @@ constexpr int kDestroyLine = 178;
 
 // The frame plus one guard row above and one below.
 constexpr int kBlockBytes = kFrameWidth * (kFrameHeight + 2);
+
+// The fatal road frees the frame too, when there is one.
+void ReleaseOnFatalExit()
+{
+    if (BackBuffer != nullptr)
+        BackBufferDestroy();
+}
 
 std::uint8_t* RowAt(int x, int y)
 {
@@ -32,6 +40,7 @@ void FillRow(std::uint8_t* row, int colour, int count)
 
 void BackBufferCreate()
 {
+    SetFatalExitHook(ReleaseOnFatalExit);
     auto* block = static_cast<std::uint8_t*>(MemAlloc(kBlockBytes, "gm", kSourcePath, kCreateLine));
     BackBuffer = block;
     std::memset(block, kGuardRowAbove, kFrameWidth);

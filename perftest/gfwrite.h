@@ -18,7 +18,8 @@ inline constexpr std::uint8_t kGuardRowBelow = 0x65;
 extern std::uint8_t* BackBuffer;
 
 // Allocates the frame with its two guard rows, then brings up the display
-// side (GfxPlatformInit). The frame rows are left as the heap gave them.
+// side (GfxPlatformInit). The frame rows are left as the heap gave them. From
+// here on a fatal exit frees the frame as well.
 void BackBufferCreate();
 // Frees the frame if there is one, then takes the display side down.
 void BackBufferDestroy();

@@ -212,17 +212,6 @@ void OnKeyEvent(int down, int scan, int extended)
 }
 
 // ---------------------------------------------------------------------------
-// Ending the program
-
-void FatalExit(int code)
-{
-    if (BackBuffer != nullptr)
-        BackBufferDestroy();
-    ReportErrorLog();
-    std::exit(code);
-}
-
-// ---------------------------------------------------------------------------
 // Settings
 
 int SettingLoad(std::uint32_t /*tag*/, std::int32_t* /*destination*/)

@@ -72,18 +72,6 @@ void MainLoopPass();
 void LoadSystemPalette();
 
 // ---------------------------------------------------------------------------
-// Ending the program
-
-// Exit code of every unrecoverable error. Only the low 8 bits of an exit
-// status reach a POSIX parent, so a shell sees 999 as 999 mod 256 = 231.
-inline constexpr int kFatalExitCode = 999;
-
-// Frees the back buffer when it exists, prints the log hint and ends the
-// process with the code. The leak report and the platform shut-down do not
-// run on this road.
-[[noreturn]] void FatalExit(int code);
-
-// ---------------------------------------------------------------------------
 // Settings by four-character tag (the first character in the lowest byte)
 
 // There is no settings store: nothing is ever loaded (0) and nothing saved.
