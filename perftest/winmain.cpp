@@ -210,15 +210,3 @@ void OnKeyEvent(int down, int scan, int extended)
     if (down != 0 && extended == 0)
         lastKeyScan = scan;
 }
-
-// ---------------------------------------------------------------------------
-// Settings
-
-int SettingLoad(std::uint32_t /*tag*/, std::int32_t* /*destination*/)
-{
-    return 0;
-}
-
-void SettingSave(std::uint32_t /*tag*/, const std::int32_t* /*source*/)
-{
-}

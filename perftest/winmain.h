@@ -70,10 +70,3 @@ void MainLoopPass();
 
 // Loads the 256 colours of "SYS_PAL", with colour 0 forced to black.
 void LoadSystemPalette();
-
-// ---------------------------------------------------------------------------
-// Settings by four-character tag (the first character in the lowest byte)
-
-// There is no settings store: nothing is ever loaded (0) and nothing saved.
-int SettingLoad(std::uint32_t tag, std::int32_t* destination);
-void SettingSave(std::uint32_t tag, const std::int32_t* source);
