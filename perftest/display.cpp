@@ -2,7 +2,6 @@
 
 #include "errlog.h"
 #include "gfwrite.h"
-#include "raster/texmap.h"
 #include "window.h"
 
 #include <cstdio>
@@ -277,16 +276,4 @@ void WaitVerticalBlank()
         if (FAILED(ScreenObjects.ddraw->GetVerticalBlankStatus(&inBlank)) || inBlank)
             return;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Back buffer hooks
-
-void GfxPlatformInit()
-{
-    TexTablesInit();
-}
-
-void GfxPlatformDone()
-{
 }

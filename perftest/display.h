@@ -49,7 +49,3 @@ void PresentFrameAt(int x, int y, int px, int py);
 void PresentFullScreen(const BYTE* picture);
 // Returns when the display is in its vertical blank or the query fails.
 void WaitVerticalBlank();
-
-// Hooks that the back buffer calls when it is created and destroyed.
-void GfxPlatformInit();
-void GfxPlatformDone();

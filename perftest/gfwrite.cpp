@@ -1,8 +1,10 @@
 #include "gfwrite.h"
 
-#include "display.h"
 #include "errlog.h"
 #include "memory.h"
+#include "raster/ripple.h"
+#include "raster/tables.h"
+#include "raster/texmap.h"
 
 #include <cstring>
 
@@ -23,6 +25,11 @@ void ReleaseOnFatalExit()
 {
     if (BackBuffer != nullptr)
         BackBufferDestroy();
+}
+
+TexFrame Frame()
+{
+    return TexFrame{BackBuffer, kFrameWidth, kFrameWidth, kFrameHeight};
 }
 
 std::uint8_t* RowAt(int x, int y)
@@ -57,6 +64,15 @@ void BackBufferDestroy()
         BackBuffer = nullptr;
     }
     GfxPlatformDone();
+}
+
+void GfxPlatformInit()
+{
+    TexTablesInit();
+}
+
+void GfxPlatformDone()
+{
 }
 
 void BackBufferClear()
@@ -113,4 +129,16 @@ void BlitOpaque(int x, int y, int width, int height, const std::uint8_t* pixels)
         if (width > 0)
             std::memcpy(row, pixels, static_cast<std::size_t>(width));
     }
+}
+
+void DrawTexTriangle(const TexRecord* record, const TexVertex* top, const TexVertex* middle,
+                     const TexVertex* bottom, const TexUV* uvTop, const TexUV* uvMiddle,
+                     const TexUV* uvBottom)
+{
+    DrawTexTriangle(Frame(), record, top, middle, bottom, uvTop, uvMiddle, uvBottom);
+}
+
+void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVertex* bottom)
+{
+    RippleTriangle(Frame(), top, middle, bottom);
 }

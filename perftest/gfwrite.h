@@ -5,6 +5,8 @@
 // shape inside the frame; corners are inclusive.
 #pragma once
 
+#include "raster/texrecords.h"
+
 #include <cstdint>
 
 inline constexpr int kFrameWidth = 600;
@@ -23,6 +25,10 @@ extern std::uint8_t* BackBuffer;
 void BackBufferCreate();
 // Frees the frame if there is one, then takes the display side down.
 void BackBufferDestroy();
+// The display side of the back buffer: the texture mapper's tables are built
+// when it is created; nothing is taken down.
+void GfxPlatformInit();
+void GfxPlatformDone();
 void BackBufferClear();
 
 void PutPixel(int x, int y, int colour);
@@ -34,3 +40,10 @@ void ClearRows(std::uint8_t* first, int width, int rows);
 void RemapBox(const std::uint8_t* table, int x, int y, int width, int height);
 // Copies a width x height picture (stride width) with every byte, 0 included.
 void BlitOpaque(int x, int y, int width, int height, const std::uint8_t* pixels);
+
+// The texture mapper and its ripple effect on the back buffer (see
+// raster/texmap.h and raster/ripple.h).
+void DrawTexTriangle(const TexRecord* record, const TexVertex* top, const TexVertex* middle,
+                     const TexVertex* bottom, const TexUV* uvTop, const TexUV* uvMiddle,
+                     const TexUV* uvBottom);
+void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVertex* bottom);
