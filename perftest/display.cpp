@@ -2,13 +2,13 @@
 
 #include "errlog.h"
 #include "gfwrite.h"
-#include "window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 DisplayObjects ScreenObjects = {};
+int debugWindowMode = 0;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "memory.h"
 #include "respack.h"
 #include "trig.h"
+#include "window.h"
 #include "winmain.h"
 
 #include <bit>

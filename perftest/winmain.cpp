@@ -20,9 +20,15 @@
 CmdOptionsState CmdOptions = {};
 KeyFlagsState KeyFlags = {};
 int lastKeyScan = 0;
-int quitFlag = 0;
 
 namespace {
+
+// Keys reach the main loop from the window, whoever sets the window up: the
+// handler is handed over as the program starts, before WinMain runs.
+[[maybe_unused]] const bool keysReachTheMainLoop = [] {
+    SetKeyEventHandler(OnKeyEvent);
+    return true;
+}();
 
 // The C locale's white space: tab, line feed, vertical tab, form feed,
 // carriage return and blank. Spelled out so that no locale can change it.

@@ -47,12 +47,9 @@ inline constexpr int kScanZero = 0x0B;
 // The set-1 scan code of the last non-extended key-down since the main loop
 // last took it; 0 means none.
 extern int lastKeyScan;
-// The main loop ends after the pass in which this becomes non-zero.
-extern int quitFlag;
 
-// Called by the window procedure for every key message: down 1 for a
-// key-down (auto-repeats included), 0 for a key-up; extended non-zero for a
-// key with the E0 prefix. Only non-extended key-downs are kept.
+// The window's key handler (see SetKeyEventHandler), handed over when the
+// program starts: only non-extended key-downs are kept.
 void OnKeyEvent(int down, int scan, int extended);
 
 // ---------------------------------------------------------------------------
