@@ -1,6 +1,7 @@
 #include "optperf.h"
 
 #include "clock.h"
+#include "cmdline.h"
 #include "diagnostics.h"
 #include "display.h"
 #include "fonts.h"
@@ -9,13 +10,13 @@
 #include "respack.h"
 #include "trig.h"
 #include "window.h"
-#include "winmain.h"
 
 #include <bit>
 #include <cstdio>
 #include <utility>
 
 OptPerfGlobals OptPerfState = {};
+KeyFlagsState KeyFlags = {};
 
 namespace {
 

@@ -10,6 +10,9 @@
 
 #include <cstddef>
 
+// The version of the test, kept beside the pack rather than in it.
+inline constexpr char kVersionText[] = "1.4";
+
 // Makes the size bytes at base the pack that ResPackFind searches (null:
 // none).
 void ResPackInstall(unsigned char* base, std::size_t size);

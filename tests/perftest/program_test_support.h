@@ -12,6 +12,7 @@
 #include "core_test_support.h"
 
 #include "clock.h"
+#include "cmdline.h"
 #include "cpu.h"
 #include "display.h"
 #include "errlog.h"
