@@ -14,6 +14,7 @@
 #include "pack/respack_data.h"
 #include "platform/memory_backend.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/system.h"
 #include "raster/texmap.h"
 #include "respack.h"
 #include "window.h"
@@ -38,7 +39,7 @@ public:
     {
         ScreenObjects = DisplayObjects{};
         PlatformSetBackend(backend);
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         std::vector<char> line(commandLine, commandLine + std::string(commandLine).size() + 1);
         ready_ = PlatformInit(GetModuleHandleA(nullptr), nullptr, line.data(), 10) != 0;
         if (!ready_)

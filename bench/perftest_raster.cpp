@@ -22,6 +22,7 @@
 #include "gfwrite.h"
 #include "optperf.h"
 #include "raster/spans.h"
+#include "raster/tables.h"
 #include "raster/texmap.h"
 
 #include "median_reporter.h"

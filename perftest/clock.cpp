@@ -2,7 +2,6 @@
 
 #include "errlog.h"
 #include "platform/timer.h"
-#include "winmain.h"
 
 namespace {
 
@@ -154,5 +153,14 @@ void ClockInitHook()
 }
 
 void ClockExitHook()
+{
+}
+
+int SettingLoad(std::uint32_t /*tag*/, std::int32_t* /*destination*/)
+{
+    return 0;
+}
+
+void SettingSave(std::uint32_t /*tag*/, const std::int32_t* /*source*/)
 {
 }

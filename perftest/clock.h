@@ -48,3 +48,10 @@ void FrameClockReset(FrameClock* clock);
 void FrameClockWait();
 void ClockInitHook();
 void ClockExitHook();
+
+// Settings by four-character tag (the first character in the lowest byte),
+// where recorded frame times would be kept. There is no settings store:
+// nothing is ever loaded (0) and nothing saved, so the replay and record
+// paths above are never taken.
+int SettingLoad(std::uint32_t tag, std::int32_t* destination);
+void SettingSave(std::uint32_t tag, const std::int32_t* source);

@@ -5,7 +5,6 @@
 #include "display.h"
 #include "fonts.h"
 #include "gfwrite.h"
-#include "optperf.h"
 #include "respack.h"
 
 #include <cstdint>

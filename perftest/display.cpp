@@ -2,14 +2,13 @@
 
 #include "errlog.h"
 #include "gfwrite.h"
-#include "raster/texmap.h"
-#include "window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 DisplayObjects ScreenObjects = {};
+int debugWindowMode = 0;
 
 namespace {
 
@@ -277,16 +276,4 @@ void WaitVerticalBlank()
         if (FAILED(ScreenObjects.ddraw->GetVerticalBlankStatus(&inBlank)) || inBlank)
             return;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Back buffer hooks
-
-void GfxPlatformInit()
-{
-    TexTablesInit();
-}
-
-void GfxPlatformDone()
-{
 }

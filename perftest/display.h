@@ -28,6 +28,11 @@ struct DisplayObjects {
 
 extern DisplayObjects ScreenObjects;
 
+// 1 when the command line begins with "debug" (any case): the test runs in a
+// plain window on the desktop, without a mode change and without flipping.
+// PlatformInit decides it before anything else.
+extern int debugWindowMode;
+
 // Creates the DirectDraw object, the primary surface (with a back buffer in
 // full screen when the driver can) and sets the cooperative level and the
 // display mode. 1 when ready; 0 after logging the failing step.
@@ -49,7 +54,3 @@ void PresentFrameAt(int x, int y, int px, int py);
 void PresentFullScreen(const BYTE* picture);
 // Returns when the display is in its vertical blank or the query fails.
 void WaitVerticalBlank();
-
-// Hooks that the back buffer calls when it is created and destroyed.
-void GfxPlatformInit();
-void GfxPlatformDone();

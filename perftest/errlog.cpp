@@ -1,12 +1,13 @@
 #include "errlog.h"
 
-#include "winmain.h"
-
 #include <cstdio>
+#include <cstdlib>
 
 int errorCount = 0;
 
 namespace {
+
+void (*fatalExitHook)() = nullptr;
 
 const char kLogFileName[] = "debug.err";
 
@@ -34,6 +35,19 @@ void LogError(const char* message)
     std::fprintf(f, "%s\n", message);
     std::fclose(f);
     ++errorCount;
+}
+
+void SetFatalExitHook(void (*hook)())
+{
+    fatalExitHook = hook;
+}
+
+void FatalExit(int code)
+{
+    if (fatalExitHook != nullptr)
+        fatalExitHook();
+    ReportErrorLog();
+    std::exit(code);
 }
 
 void LogErrorAlt(const char* message)

@@ -1,5 +1,6 @@
-// The error log: every problem the test notices becomes one line of
-// "debug.err" in the current directory; nothing is ever shown on screen.
+// The error log and the fatal exits: every problem the test notices becomes
+// one line of "debug.err" in the current directory; nothing is ever shown on
+// screen. An unrecoverable one then ends the program through FatalExit.
 #pragma once
 
 // Lines appended during this run; never reset, not even when the file is
@@ -16,6 +17,18 @@ void ClearErrorLog();
 
 // Points the user at the log on standard output when anything was logged.
 void ReportErrorLog();
+
+// Exit code of every unrecoverable error. Only the low 8 bits of an exit
+// status reach a POSIX parent, so a shell sees 999 as 999 mod 256 = 231.
+inline constexpr int kFatalExitCode = 999;
+
+// Runs the hook that the module owning the back buffer registered (it frees
+// the back buffer when one exists), prints the log hint and ends the process
+// with the code. The leak report and the platform shut-down do not run on
+// this road.
+[[noreturn]] void FatalExit(int code);
+// Registers what FatalExit runs first (null: nothing); the last one counts.
+void SetFatalExitHook(void (*hook)());
 
 // Log one line and end the program through FatalExit with 999.
 [[noreturn]] void FatalOpenError(const char* name);

@@ -1,7 +1,10 @@
 #include "gfwrite.h"
 
+#include "errlog.h"
 #include "memory.h"
-#include "display.h"
+#include "raster/ripple.h"
+#include "raster/tables.h"
+#include "raster/texmap.h"
 
 #include <cstring>
 
@@ -16,6 +19,18 @@ constexpr int kDestroyLine = 178;
 
 // The frame plus one guard row above and one below.
 constexpr int kBlockBytes = kFrameWidth * (kFrameHeight + 2);
+
+// The fatal road frees the frame too, when there is one.
+void ReleaseOnFatalExit()
+{
+    if (BackBuffer != nullptr)
+        BackBufferDestroy();
+}
+
+TexFrame Frame()
+{
+    return TexFrame{BackBuffer, kFrameWidth, kFrameWidth, kFrameHeight};
+}
 
 std::uint8_t* RowAt(int x, int y)
 {
@@ -32,6 +47,7 @@ void FillRow(std::uint8_t* row, int colour, int count)
 
 void BackBufferCreate()
 {
+    SetFatalExitHook(ReleaseOnFatalExit);
     auto* block = static_cast<std::uint8_t*>(MemAlloc(kBlockBytes, "gm", kSourcePath, kCreateLine));
     BackBuffer = block;
     std::memset(block, kGuardRowAbove, kFrameWidth);
@@ -48,6 +64,15 @@ void BackBufferDestroy()
         BackBuffer = nullptr;
     }
     GfxPlatformDone();
+}
+
+void GfxPlatformInit()
+{
+    TexTablesInit();
+}
+
+void GfxPlatformDone()
+{
 }
 
 void BackBufferClear()
@@ -104,4 +129,16 @@ void BlitOpaque(int x, int y, int width, int height, const std::uint8_t* pixels)
         if (width > 0)
             std::memcpy(row, pixels, static_cast<std::size_t>(width));
     }
+}
+
+void DrawTexTriangle(const TexRecord* record, const TexVertex* top, const TexVertex* middle,
+                     const TexVertex* bottom, const TexUV* uvTop, const TexUV* uvMiddle,
+                     const TexUV* uvBottom)
+{
+    DrawTexTriangle(Frame(), record, top, middle, bottom, uvTop, uvMiddle, uvBottom);
+}
+
+void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVertex* bottom)
+{
+    RippleTriangle(Frame(), top, middle, bottom);
 }

@@ -5,6 +5,8 @@
 // shape inside the frame; corners are inclusive.
 #pragma once
 
+#include "raster/texrecords.h"
+
 #include <cstdint>
 
 inline constexpr int kFrameWidth = 600;
@@ -18,10 +20,15 @@ inline constexpr std::uint8_t kGuardRowBelow = 0x65;
 extern std::uint8_t* BackBuffer;
 
 // Allocates the frame with its two guard rows, then brings up the display
-// side (GfxPlatformInit). The frame rows are left as the heap gave them.
+// side (GfxPlatformInit). The frame rows are left as the heap gave them. From
+// here on a fatal exit frees the frame as well.
 void BackBufferCreate();
 // Frees the frame if there is one, then takes the display side down.
 void BackBufferDestroy();
+// The display side of the back buffer: the texture mapper's tables are built
+// when it is created; nothing is taken down.
+void GfxPlatformInit();
+void GfxPlatformDone();
 void BackBufferClear();
 
 void PutPixel(int x, int y, int colour);
@@ -33,3 +40,10 @@ void ClearRows(std::uint8_t* first, int width, int rows);
 void RemapBox(const std::uint8_t* table, int x, int y, int width, int height);
 // Copies a width x height picture (stride width) with every byte, 0 included.
 void BlitOpaque(int x, int y, int width, int height, const std::uint8_t* pixels);
+
+// The texture mapper and its ripple effect on the back buffer (see
+// raster/texmap.h and raster/ripple.h).
+void DrawTexTriangle(const TexRecord* record, const TexVertex* top, const TexVertex* middle,
+                     const TexVertex* bottom, const TexUV* uvTop, const TexUV* uvMiddle,
+                     const TexUV* uvBottom);
+void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVertex* bottom);

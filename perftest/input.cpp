@@ -1,7 +1,7 @@
 #include "input.h"
 
+#include "display.h"
 #include "errlog.h"
-#include "window.h"
 
 #include <cmath>
 #include <cstring>

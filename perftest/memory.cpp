@@ -1,7 +1,6 @@
 #include "memory.h"
 
 #include "errlog.h"
-#include "winmain.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "optperf.h"
 
 #include "clock.h"
+#include "cmdline.h"
 #include "diagnostics.h"
 #include "display.h"
 #include "fonts.h"
@@ -8,13 +9,14 @@
 #include "memory.h"
 #include "respack.h"
 #include "trig.h"
-#include "winmain.h"
+#include "window.h"
 
 #include <bit>
 #include <cstdio>
 #include <utility>
 
 OptPerfGlobals OptPerfState = {};
+KeyFlagsState KeyFlags = {};
 
 namespace {
 

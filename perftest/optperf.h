@@ -11,9 +11,6 @@
 
 #include <cstdint>
 
-// The version of the test, kept beside the resource pack rather than in it.
-inline constexpr char kVersionText[] = "1.4";
-
 inline constexpr int kTextureSide = 256;
 inline constexpr std::uint32_t kTextureBytes = kTextureSide * kTextureSide;
 
@@ -29,6 +26,20 @@ struct OptPerfGlobals {
 };
 
 extern OptPerfGlobals OptPerfState;
+
+// The key of the current pass, rewritten on every pass of the main loop.
+struct KeyFlagsState {
+    int escKey;   // scan code 0x01
+    int pauseKey; // scan code 0x19, the P key
+    int zeroKey;  // scan code 0x0B, the 0 key of the main block
+    int otherKey; // any other non-zero scan code
+};
+
+extern KeyFlagsState KeyFlags;
+
+inline constexpr int kScanEsc = 0x01;
+inline constexpr int kScanP = 0x19;
+inline constexpr int kScanZero = 0x0B;
 
 // Builds the texture and its record and starts the average afresh.
 void OptPerfInit();

@@ -13,6 +13,7 @@ constexpr std::size_t kEntryBytes = 12;
 constexpr std::size_t kDirectoryStart = 4;
 
 unsigned char* packBase = nullptr;
+std::size_t packSize = 0;
 
 std::uint32_t ReadU32(const unsigned char* p)
 {
@@ -22,9 +23,10 @@ std::uint32_t ReadU32(const unsigned char* p)
 
 } // namespace
 
-void ResPackInstall(unsigned char* base)
+void ResPackInstall(unsigned char* base, std::size_t size)
 {
     packBase = base;
+    packSize = base != nullptr ? size : 0;
 }
 
 unsigned char* ResPackFind(const char* name)
@@ -37,11 +39,25 @@ unsigned char* ResPackFind(const char* name)
     char key[kNameBytes + 1] = {};
     std::strncpy(key, name, kNameBytes);
 
-    const std::uint32_t count = ReadU32(packBase);
+    // A damaged pack must not send a reader outside it: the directory has to
+    // lie inside the pack, and the entry's data between the directory's end
+    // and the pack's end. Counted in 64 bits, so that no sum wraps.
+    const std::uint64_t count = packSize >= kDirectoryStart ? ReadU32(packBase) : 0;
+    const std::uint64_t dataStart = kDirectoryStart + kEntryBytes * count;
+    if (packSize < kDirectoryStart || dataStart > packSize)
+        FatalNotFound(name);
+
     const unsigned char* entry = packBase + kDirectoryStart;
-    for (std::uint32_t i = 0; i < count; ++i, entry += kEntryBytes) {
-        if (std::memcmp(entry, key, kNameBytes) == 0)
-            return packBase + ReadU32(entry + kNameBytes);
+    for (std::uint64_t i = 0; i < count; ++i, entry += kEntryBytes) {
+        if (std::memcmp(entry, key, kNameBytes) != 0)
+            continue;
+        // The data runs to the next entry's; an entry without a byte of it
+        // inside the pack is as good as missing.
+        const std::uint64_t start = ReadU32(entry + kNameBytes);
+        const std::uint64_t end = i + 1 < count ? ReadU32(entry + kEntryBytes + kNameBytes) : packSize;
+        if (start < dataStart || start >= end || end > packSize)
+            break;
+        return packBase + start;
     }
     FatalNotFound(name);
 }

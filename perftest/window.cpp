@@ -4,14 +4,15 @@
 #include "errlog.h"
 #include "input.h"
 #include "palette.h"
-#include "winmain.h"
 
 #include <cstring>
 
-int debugWindowMode = 0;
 int appActive = 0;
+int quitFlag = 0;
 
 namespace {
+
+KeyEventHandler keyEventHandler = nullptr;
 
 const char kClassName[] = "KEST_W95";
 const char kWindowTitle[] = "KEST_W95";
@@ -44,10 +45,16 @@ void KeyMessage(int down, LPARAM lParam)
         return;
     const int scan = static_cast<int>((lParam >> KF_SCANSHIFT) & 0xFF);
     const int extended = (lParam & KF_EXTENDED_BIT) != 0 ? 1 : 0;
-    OnKeyEvent(down, scan, extended);
+    if (keyEventHandler != nullptr)
+        keyEventHandler(down, scan, extended);
 }
 
 } // namespace
+
+void SetKeyEventHandler(KeyEventHandler handler)
+{
+    keyEventHandler = handler;
+}
 
 // ---------------------------------------------------------------------------
 // Start-up and shut-down

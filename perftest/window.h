@@ -4,11 +4,18 @@
 
 #include "platform/win32.h"
 
-// 1 when the command line begins with "debug" (any case): the test runs in a
-// plain window on the desktop, without a mode change and without flipping.
-extern int debugWindowMode;
 // 1 while the window has the keyboard focus; nothing reads it.
 extern int appActive;
+// The main loop ends after the pass in which this becomes non-zero: when the
+// window is destroyed, on RequestQuit, and when the test itself ends.
+extern int quitFlag;
+
+// Where the window procedure passes every key message: down 1 for a key-down
+// (auto-repeats included), 0 for a key-up; the set-1 scan code; extended
+// non-zero for a key with the E0 prefix. The main module hands its handler
+// over when the program starts; without one, keys go nowhere.
+using KeyEventHandler = void (*)(int down, int scan, int extended);
+void SetKeyEventHandler(KeyEventHandler handler);
 
 // 1 when everything is up; 0 after the failing step logged its line.
 int PlatformInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, int nCmdShow);

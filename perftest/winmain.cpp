@@ -1,6 +1,7 @@
 #include "winmain.h"
 
 #include "clock.h"
+#include "cmdline.h"
 #include "cpu.h"
 #include "display.h"
 #include "errlog.h"
@@ -14,38 +15,18 @@
 #include "respack.h"
 #include "window.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 
-CmdOptionsState CmdOptions = {};
-KeyFlagsState KeyFlags = {};
 int lastKeyScan = 0;
-int quitFlag = 0;
 
 namespace {
 
-// The C locale's white space: tab, line feed, vertical tab, form feed,
-// carriage return and blank. Spelled out so that no locale can change it.
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char FoldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// stricmp's equality: only the letters A to Z are folded.
-bool SameWord(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b))
-            return false;
-        if (*a == '\0')
-            return true;
-    }
-}
+// Keys reach the main loop from the window, whoever sets the window up: the
+// handler is handed over as the program starts, before WinMain runs.
+[[maybe_unused]] const bool keysReachTheMainLoop = [] {
+    SetKeyEventHandler(OnKeyEvent);
+    return true;
+}();
 
 // A GenuineIntel processor of the Pentium Pro family: vendor 0, family 6,
 // with the feature byte left out of the comparison.
@@ -54,21 +35,6 @@ constexpr std::uint32_t kPentiumProWord = 6;
 
 constexpr std::uint32_t kMemAllFlags = 0xFFFFFFFF;
 constexpr int kPaletteColours = 256;
-
-const char* const kUsageText[] = {
-    "Orlek/Zarn CPU & Video Performance Test v1.0\n\n",
-    "The test attempts to show relative performance of various\n",
-    "machine configurations when used for a graphically intensive\n",
-    "game such as Zarn.  The test is heavily optimized for Pentium\n",
-    "processors as are many games being developed.  The benchmarks\n",
-    "shown in the test are standard Pentiums generally using a\n",
-    "Matrox Millenium graphics card.  None of the 3D features of\n",
-    "the graphics card are used.  The interface to the graphics\n",
-    "is through VESA standard.  If your graphics card does not support\n",
-    "VESA then you will have to install a VESA driver to run the test.\n",
-    "This performance test is for DOS.  A separate performance test is\n",
-    "available for Windows 95 using the DirectDraw interface.\n",
-};
 
 // Everything that the rest of start-up reads before it writes it.
 void ZeroSharedState()
@@ -104,7 +70,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, int n
     CmdOptions.usageRequested = 0;
     CmdOptions.raw = 0;
     ParseCommandLine(lpCmdLine);
-    ResPackInstall(ResPackData);
+    ResPackInstall(ResPackData, ResPackSize);
     if (CmdOptions.usageRequested)
         ShowUsageAndExit();
 
@@ -125,46 +91,6 @@ int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, int n
     PlatformShutdown();
     ReportErrorLog();
     return 0;
-}
-
-void ParseCommandLine(char* line)
-{
-    if (line == nullptr)
-        return;
-    char* p = line;
-    for (;;) {
-        while (IsBlank(*p))
-            ++p;
-        if (*p == '\0')
-            return;
-        char* end = p;
-        while (*end != '\0' && !IsBlank(*end))
-            ++end;
-        const char ending = *end;
-        *end = '\0';
-        ParseArgWord(p);
-        *end = ending;
-        p = end;
-    }
-}
-
-void ParseArgWord(const char* word)
-{
-    if (SameWord(word, "-raw"))
-        CmdOptions.raw = 1;
-    else if (SameWord(word, "-pprotx"))
-        CmdOptions.pproMode = 1;
-    else if (SameWord(word, "-nopprotx"))
-        CmdOptions.pproMode = -1;
-    else if (!SameWord(word, "debug")) // the window mode reads the line's start itself
-        CmdOptions.usageRequested = 1;
-}
-
-void ShowUsageAndExit()
-{
-    for (const char* text : kUsageText)
-        std::printf("%s", text);
-    std::exit(0);
 }
 
 void LoadSystemPalette()
@@ -209,27 +135,4 @@ void OnKeyEvent(int down, int scan, int extended)
 {
     if (down != 0 && extended == 0)
         lastKeyScan = scan;
-}
-
-// ---------------------------------------------------------------------------
-// Ending the program
-
-void FatalExit(int code)
-{
-    if (BackBuffer != nullptr)
-        BackBufferDestroy();
-    ReportErrorLog();
-    std::exit(code);
-}
-
-// ---------------------------------------------------------------------------
-// Settings
-
-int SettingLoad(std::uint32_t /*tag*/, std::int32_t* /*destination*/)
-{
-    return 0;
-}
-
-void SettingSave(std::uint32_t /*tag*/, const std::int32_t* /*source*/)
-{
 }

@@ -1,58 +1,19 @@
-// The main module of KEST_W95: start-up, the command line, the main loop, the
-// one-pass key flags, the fatal exit and the setting stubs that the frame
-// clock calls.
+// The main module of KEST_W95, the top floor: start-up in its fixed order,
+// the main loop with the pass's key flags, the keys the window reports, and
+// the system palette.
 #pragma once
 
 #include "platform/win32.h"
 
-#include <cstdint>
-
 // ---------------------------------------------------------------------------
-// Command line
-
-struct CmdOptionsState {
-    int raw;            // 1 after "-raw": the results page prints the raw average
-    int pproMode;       // 0 automatic, 1 Pentium Pro set forced, -1 automatic choice forbidden
-    int usageRequested; // 1 after any word that is not one of the four known ones
-};
-
-extern CmdOptionsState CmdOptions;
-
-// Reads the words of the line (separated by the C locale's white space) and
-// hands each to ParseArgWord. The line is changed while it is read and is the
-// same again afterwards.
-void ParseCommandLine(char* line);
-// "-raw", "-pprotx", "-nopprotx" and "debug", compared folding only A to Z.
-void ParseArgWord(const char* word);
-// Prints the usage text on standard output and ends the program with 0.
-[[noreturn]] void ShowUsageAndExit();
-
-// ---------------------------------------------------------------------------
-// Keyboard and quitting
-
-// The key of the current pass, rewritten on every pass of the main loop.
-struct KeyFlagsState {
-    int escKey;   // scan code 0x01
-    int pauseKey; // scan code 0x19, the P key
-    int zeroKey;  // scan code 0x0B, the 0 key of the main block
-    int otherKey; // any other non-zero scan code
-};
-
-extern KeyFlagsState KeyFlags;
-
-inline constexpr int kScanEsc = 0x01;
-inline constexpr int kScanP = 0x19;
-inline constexpr int kScanZero = 0x0B;
+// Keyboard
 
 // The set-1 scan code of the last non-extended key-down since the main loop
 // last took it; 0 means none.
 extern int lastKeyScan;
-// The main loop ends after the pass in which this becomes non-zero.
-extern int quitFlag;
 
-// Called by the window procedure for every key message: down 1 for a
-// key-down (auto-repeats included), 0 for a key-up; extended non-zero for a
-// key with the E0 prefix. Only non-extended key-downs are kept.
+// The window's key handler (see SetKeyEventHandler), handed over when the
+// program starts: only non-extended key-downs are kept.
 void OnKeyEvent(int down, int scan, int extended);
 
 // ---------------------------------------------------------------------------
@@ -70,22 +31,3 @@ void MainLoopPass();
 
 // Loads the 256 colours of "SYS_PAL", with colour 0 forced to black.
 void LoadSystemPalette();
-
-// ---------------------------------------------------------------------------
-// Ending the program
-
-// Exit code of every unrecoverable error. Only the low 8 bits of an exit
-// status reach a POSIX parent, so a shell sees 999 as 999 mod 256 = 231.
-inline constexpr int kFatalExitCode = 999;
-
-// Frees the back buffer when it exists, prints the log hint and ends the
-// process with the code. The leak report and the platform shut-down do not
-// run on this road.
-[[noreturn]] void FatalExit(int code);
-
-// ---------------------------------------------------------------------------
-// Settings by four-character tag (the first character in the lowest byte)
-
-// There is no settings store: nothing is ever loaded (0) and nothing saved.
-int SettingLoad(std::uint32_t tag, std::int32_t* destination);
-void SettingSave(std::uint32_t tag, const std::int32_t* source);

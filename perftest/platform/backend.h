@@ -6,12 +6,13 @@
 // locking and flipping, parameter checks. What only a real system knows goes
 // through one PlatformBackend: windows on a screen, input events, what is
 // shown, the driver's answers and refusals. Two backends exist: SDL2 for the
-// real program (platform/sdl/) and the memory backend for tests.
+// real program (platform/sdl/) and the memory backend for tests. The backend
+// speaks the interfaces' vocabulary only; installing one is system.h's.
 #pragma once
 
-#include "platform/ddraw.h"
-#include "platform/dinput.h"
-#include "platform/win32.h"
+#include "platform/ddtypes.h"
+#include "platform/ditypes.h"
+#include "platform/wintypes.h"
 
 #include <string>
 #include <vector>
@@ -112,25 +113,13 @@ public:
     virtual HRESULT ReadKeyboard(BYTE keys[256]) = 0;
 };
 
-// Installs the backend that serves the calls from now on (null: the built-in
-// headless one) and starts the emulated system afresh: no window classes, no
-// windows, an empty message queue, the cursor shown, and every DirectDraw and
-// DirectInput object that is still alive released. The caller keeps
-// ownership of the backend and keeps it alive while it is installed.
-void PlatformSetBackend(PlatformBackend* backend);
+// The backend that serves the calls. With none installed there is no system:
+// every request is refused and nothing is shown.
 PlatformBackend& Platform();
+// Makes backend the one that serves the calls (null: none). Only
+// PlatformSetBackend (system.h) calls it, once it has ended what the previous
+// system left alive.
+void PlatformSwitchBackend(PlatformBackend* backend);
 
 // Offers one line to the backend's trace (printf format) when it keeps one.
 void PlatformTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// For backends: the system took the display away (a mode change, another
-// program in front): every surface of every DirectDraw object is lost until
-// restored.
-void DirectDrawLoseSurfaces();
-// For backends: shows the current picture again (after an expose, say).
-void DirectDrawShowAgain();
-
-// Used by PlatformSetBackend: end what the previous system left alive.
-void DirectDrawReleaseAll();
-void DirectInputReleaseAll();
-void Win32ResetState();

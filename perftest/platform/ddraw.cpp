@@ -9,6 +9,7 @@
 #include "platform/ddraw.h"
 
 #include "platform/backend.h"
+#include "platform/win32.h"
 
 #include <algorithm>
 #include <cstring>

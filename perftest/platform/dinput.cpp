@@ -4,6 +4,7 @@
 #include "platform/dinput.h"
 
 #include "platform/backend.h"
+#include "platform/win32.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // extended flag, the virtual-key code, and the lParam of a key message.
 #pragma once
 
-#include "platform/win32.h"
+#include "platform/wintypes.h"
 
 // The virtual-key code of a key on a US keyboard; 0 for an unknown key.
 // numLock chooses between the keypad's digits and its cursor keys.

@@ -1,7 +1,10 @@
 #include "platform/memory_backend.h"
 
+#include "platform/ddraw.h"
 #include "platform/keyboard.h"
+#include "platform/system.h"
 #include "platform/timer.h"
+#include "platform/win32.h"
 
 #include <cstring>
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "fixedpoint.h"
-#include "gfwrite.h"
 #include "texel_modes.h"
 
 TexTrapBlock TexTrapParams;
+TexTriangleState TexTriangleScalars;
 
 namespace {
 
@@ -41,9 +41,9 @@ std::uint8_t* AddressOf(std::uint8_t* base, std::uint32_t offset)
 // nearest 1/65536, so over many rows an edge can drift a little past the
 // vertex it ends on; an edge ending on the frame's first or last column is
 // held there rather than wrapped far outside the row.
-std::int32_t FrameColumn(std::int32_t x)
+std::int32_t FrameColumn(std::int32_t x, std::int32_t width)
 {
-    return std::clamp(x >> 16, 0, kFrameWidth - 1);
+    return std::clamp(x >> 16, 0, width - 1);
 }
 
 // One trapezoid: TexTrapParams.rowCount - 1 rows, each from the long edge
@@ -63,8 +63,8 @@ void TrapRoutine()
     // A count that would not reach 0 by decrementing ends the call at once.
     while (--t.rowCount > 0) {
         const bool rightToLeft = t.longX > t.shortX;
-        const std::int32_t xL = FrameColumn(t.longX);
-        const std::int32_t xS = FrameColumn(t.shortX);
+        const std::int32_t xL = FrameColumn(t.longX, t.destWidth);
+        const std::int32_t xS = FrameColumn(t.shortX, t.destWidth);
         const std::int32_t n = rightToLeft ? xL - xS : xS - xL;
         const std::ptrdiff_t dir = rightToLeft ? -1 : 1;
         std::uint8_t* px = t.destRow + xL;
@@ -113,7 +113,7 @@ void TrapRoutine()
             rowPos &= mask;
         t.longX = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.longX) + static_cast<std::uint32_t>(t.longXStep));
         t.shortX = static_cast<std::int32_t>(static_cast<std::uint32_t>(t.shortX) + static_cast<std::uint32_t>(t.shortXStep));
-        t.destRow += kFrameWidth;
+        t.destRow += t.destPitch;
     }
     t.rowCount = 0;
     t.texelPtr = AddressOf(t.texelBase, rowPos);
@@ -183,7 +183,9 @@ void DrawTexTriangleAffine(const TexRecord* record, const TexVertex* top, const 
     t.shortX = t.longX;
     t.longXStep = EdgeStep(top->x, bottom->x, s.rows);
     t.shortXStep = EdgeStep(top->x, middle->x, s.y1 - s.y0);
-    t.destRow = BackBuffer + std::ptrdiff_t{kFrameWidth} * s.y0;
+    t.destRow = s.frame.pixels + std::ptrdiff_t{s.frame.pitch} * s.y0;
+    t.destPitch = s.frame.pitch;
+    t.destWidth = s.frame.width;
     t.rowCount = (s.y1 - s.y0) + 1;
     routine();
 

@@ -10,7 +10,23 @@
 
 #include <cstdint>
 
-#include "texmap.h"
+#include "texrecords.h"
+
+// The triangle being drawn: DrawTexTriangle fills it, and the affine path
+// reads it after the hand-over.
+struct TexTriangleState {
+    std::int32_t area2;        // doubled signed area with rounded corners
+    std::int32_t dxTopMid;     // round(top.x) - round(middle.x)
+    std::int32_t dxBottomTop;  // round(bottom.x) - round(top.x)
+    std::int32_t rows;         // y2 - y0
+    std::int32_t rowsUpper;    // y1 - y0
+    std::int32_t y0;           // first row drawn
+    std::int32_t y1;           // first row of the lower part
+    std::int32_t y2;           // row after the last row drawn
+    const TexRecord* record;
+    TexFrame frame;            // where the triangle is drawn
+};
+extern TexTriangleState TexTriangleScalars;
 
 // All positions and steps are signed 16.16; a fraction word holds the 16
 // fraction bits of a value in its top half.
@@ -31,11 +47,13 @@ struct TexTrapBlock {
     std::int32_t shortXStep;
     std::int32_t rowCount;        // rows to draw plus one
     std::uint8_t* texelPtr;       // texel position at the long edge of the current row
-    std::uint8_t* destRow;        // BackBuffer address of column 0 of the current row
+    std::uint8_t* destRow;        // frame address of column 0 of the current row
     std::uint8_t* texelBase;      // the texture's texels
     std::int32_t tileMask;        // uMask | vMask
     std::int32_t pixelCount;      // working counter of the current row
     std::uint32_t uFracStepCopy;  // the Pentium Pro routines' copy of uFracStep
+    std::int32_t destPitch;       // bytes from one frame row to the next
+    std::int32_t destWidth;       // frame columns: an edge drifting past them is held inside
 };
 
 extern TexTrapBlock TexTrapParams;

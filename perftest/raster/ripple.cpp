@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fixedpoint.h"
-#include "gfwrite.h"
+#include "tables.h"
 
 std::int32_t RipplePhase = 0;
 
@@ -31,9 +31,9 @@ struct RippleEdge {
 // columns further right (left for negative d), the source held inside the
 // frame. Copying away from the direction of the shift reads every source
 // before it is overwritten.
-void ShiftRow(std::uint8_t* row, std::int32_t left, std::int32_t right, std::int32_t d)
+void ShiftRow(std::uint8_t* row, std::int32_t width, std::int32_t left, std::int32_t right, std::int32_t d)
 {
-    const auto source = [d](std::int32_t x) { return std::clamp(x + d, 0, kFrameWidth - 1); };
+    const auto source = [d, width](std::int32_t x) { return std::clamp(x + d, 0, width - 1); };
     if (d > 0) {
         for (std::int32_t x = left; x < right; ++x)
             row[x] = row[source(x)];
@@ -43,24 +43,25 @@ void ShiftRow(std::uint8_t* row, std::int32_t left, std::int32_t right, std::int
     }
 }
 
-void RippleRows(std::uint8_t*& row, std::int32_t& entry, std::int32_t rows, RippleEdge& a, RippleEdge& b)
+void RippleRows(const TexFrame& frame, std::uint8_t*& row, std::int32_t& entry, std::int32_t rows, RippleEdge& a,
+                RippleEdge& b)
 {
     for (std::int32_t i = 0; i < rows; ++i) {
         // The edge with the smaller x is the left one.
         const bool aLeft = a.x < b.x;
         const std::int32_t left = aLeft ? a.Column() : b.Column();
         const std::int32_t right = aLeft ? b.Column() : a.Column();
-        ShiftRow(row, left, right, RippleTable[entry]);
+        ShiftRow(row, frame.width, left, right, RippleTable[entry]);
         ++entry;
         a.Advance();
         b.Advance();
-        row += kFrameWidth;
+        row += frame.pitch;
     }
 }
 
 }  // namespace
 
-void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVertex* bottom)
+void RippleTriangle(const TexFrame& frame, const TexVertex* top, const TexVertex* middle, const TexVertex* bottom)
 {
     const std::int32_t yA = RoundToInt(top->y);
     const std::int32_t yB = RoundToInt(middle->y);
@@ -72,13 +73,13 @@ void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVert
     RippleEdge longEdge{};
     longEdge.Start(top->x, bottom->x, rows);
     RippleEdge shortEdge{};
-    std::uint8_t* row = BackBuffer + std::ptrdiff_t{kFrameWidth} * yA;
+    std::uint8_t* row = frame.pixels + std::ptrdiff_t{frame.pitch} * yA;
     // Only the phase's low bits count, however far it has been advanced.
     std::int32_t entry = static_cast<std::int32_t>((static_cast<std::uint32_t>(RipplePhase) + static_cast<std::uint32_t>(yA)) & 1023u);
 
     shortEdge.Start(top->x, middle->x, yB - yA);
-    RippleRows(row, entry, yB - yA, longEdge, shortEdge);
+    RippleRows(frame, row, entry, yB - yA, longEdge, shortEdge);
 
     shortEdge.Start(middle->x, bottom->x, yC - yB);
-    RippleRows(row, entry, yC - yB, longEdge, shortEdge);
+    RippleRows(frame, row, entry, yC - yB, longEdge, shortEdge);
 }

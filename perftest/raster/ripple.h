@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "texmap.h"
+#include "texrecords.h"
 
 // Offset into RippleTable of row 0 (only its low 10 bits count).
 extern std::int32_t RipplePhase;
 
 // Shifts the rows of the triangle (vertices sorted top first, only x and y
-// read) inside the BackBuffer. The caller keeps the triangle in the frame.
-void RippleTriangle(const TexVertex* top, const TexVertex* middle, const TexVertex* bottom);
+// read) inside the frame. The caller keeps the triangle in the frame.
+void RippleTriangle(const TexFrame& frame, const TexVertex* top, const TexVertex* middle, const TexVertex* bottom);

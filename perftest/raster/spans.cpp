@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fixedpoint.h"
-#include "texmap.h"
+#include "tables.h"
 #include "texel_modes.h"
 
 #if defined(__SSE2__)
@@ -21,7 +21,8 @@ using texel::IsTransparent;
 using texel::HoldInTexture;
 using texel::Put;
 
-// A kind-1 span has a leading segment, at most 18 full ones and a last one.
+// A kind-1 span in a frame of 640 columns has a leading segment, at most 19
+// full ones and a last one.
 constexpr int kMaxSegments = 24;
 // Walks are handed out in pieces of at most this many pixels.
 constexpr int kChunk = 32;

@@ -20,7 +20,7 @@ struct TexSpanBlock {
     float stepInvZ;     // change of 1/z per pixel to the right
     float stepUOverZ;   // change of u/z per pixel
     float stepVOverZ;   // change of v/z per pixel
-    std::uint8_t* dest; // BackBuffer address of the span's first pixel
+    std::uint8_t* dest; // frame address of the span's first pixel
     std::uint8_t* texels;
     std::int32_t uMask;
     std::int32_t shift;

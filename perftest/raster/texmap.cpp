@@ -6,11 +6,7 @@
 
 #include "affine.h"
 #include "fixedpoint.h"
-#include "gfwrite.h"
 #include "spans.h"
-#include "trig.h"
-
-TexRoutine TexRoutineTable[kTexRoutineSlots];
 
 const TexRoutine TexRoutinesP5[kTexRoutineSlots] = {
     TexSpan32P5,  TexSpan32TransP5,  TexSpan32TileP5,  TexSpan32TileTransP5,
@@ -24,31 +20,12 @@ const TexRoutine TexRoutinesP6[kTexRoutineSlots] = {
     TexTrapP6,    TexTrapTransP6,    TexTrapTileP6,    TexTrapTileTransP6,
 };
 
-float ReciprocalTable[kReciprocalEntries];
-std::int8_t RippleTable[kRippleEntries];
-
 std::int32_t TexSpanEndsSwitch = 0;
 std::int32_t TexAffineOff = 0;
 float affineRatioNum = 0.0f;
 float affineRatioDen = 0.0f;
 
-TexTriangleState TexTriangleScalars;
 TexVertex TexNearCopies[3];
-
-void TexTablesInit()
-{
-    ReciprocalTable[0] = 1.0f;
-    for (int i = 1; i < kReciprocalEntries; ++i)
-        ReciprocalTable[i] = static_cast<float>(1.0 / i);
-
-    for (int i = 0; i < kRippleEntries; ++i) {
-        const double a = i * 360.0;
-        const float amplitude = static_cast<float>(SinDeg(static_cast<float>(a / 256)) * 4.0);
-        const double value = SinDeg(static_cast<float>(a / 64)) * amplitude;
-        const std::int32_t whole = static_cast<std::int32_t>(value);  // toward zero
-        RippleTable[i] = static_cast<std::int8_t>(whole & 0xff);
-    }
-}
 
 void TexSelectRoutineSet(int ppro)
 {
@@ -125,7 +102,8 @@ void DrawRow(TexRoutine routine, std::uint8_t* row, const Edge& left, const Edge
     routine();
 }
 
-void DrawRows(TexRoutine routine, std::uint8_t*& row, std::int32_t rows, Edge& longEdge, Edge& shortEdge, bool longIsRight)
+void DrawRows(TexRoutine routine, std::uint8_t*& row, std::int32_t pitch, std::int32_t rows, Edge& longEdge,
+              Edge& shortEdge, bool longIsRight)
 {
     Edge& left = longIsRight ? shortEdge : longEdge;
     Edge& right = longIsRight ? longEdge : shortEdge;
@@ -133,20 +111,21 @@ void DrawRows(TexRoutine routine, std::uint8_t*& row, std::int32_t rows, Edge& l
         DrawRow(routine, row, left, right);
         longEdge.Advance();
         shortEdge.Advance();
-        row += kFrameWidth;
+        row += pitch;
     }
 }
 
 }  // namespace
 
-void DrawTexTriangle(const TexRecord* record, const TexVertex* top, const TexVertex* middle,
-                     const TexVertex* bottom, const TexUV* uvTop, const TexUV* uvMiddle,
-                     const TexUV* uvBottom)
+void DrawTexTriangle(const TexFrame& frame, const TexRecord* record, const TexVertex* top,
+                     const TexVertex* middle, const TexVertex* bottom, const TexUV* uvTop,
+                     const TexUV* uvMiddle, const TexUV* uvBottom)
 {
     TexTriangleState& s = TexTriangleScalars;
 
     // 1-2: rows and the doubled area of the triangle with rounded corners.
     s.record = record;
+    s.frame = frame;
     s.y0 = RoundToInt(top->y);
     s.y2 = RoundToInt(bottom->y);
     s.rows = s.y2 - s.y0;
@@ -230,20 +209,20 @@ void DrawTexTriangle(const TexRecord* record, const TexVertex* top, const TexVer
     // 11-12: the long edge and the first row.
     Edge longEdge;
     longEdge.Start(*top, t, *bottom, b, s.rows);
-    std::uint8_t* row = BackBuffer + std::ptrdiff_t{kFrameWidth} * s.y0;
+    std::uint8_t* row = frame.pixels + std::ptrdiff_t{frame.pitch} * s.y0;
     Edge shortEdge;
 
     // 13: upper part; the long edge is on the right when it slopes at least as
     // far right as the short one.
     if (s.y0 < s.y1) {
         shortEdge.Start(*top, t, *middle, m, s.rowsUpper);
-        DrawRows(routine, row, s.rowsUpper, longEdge, shortEdge, longEdge.dx >= shortEdge.dx);
+        DrawRows(routine, row, frame.pitch, s.rowsUpper, longEdge, shortEdge, longEdge.dx >= shortEdge.dx);
     }
 
     // 15: lower part, the short edge restarting at the middle vertex.
     if (s.y1 < s.y2) {
         const std::int32_t rowsLower = s.y2 - s.y1;
         shortEdge.Start(*middle, m, *bottom, b, rowsLower);
-        DrawRows(routine, row, rowsLower, longEdge, shortEdge, longEdge.x >= middle->x);
+        DrawRows(routine, row, frame.pitch, rowsLower, longEdge, shortEdge, longEdge.x >= middle->x);
     }
 }

@@ -40,9 +40,5 @@ xdotool key F1
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the first other key ended the program"
 xdotool key b
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit status $status after the second other key"
-[ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
+expect_clean_end "the second other key"
 echo "kest_prog_close: all checks passed"

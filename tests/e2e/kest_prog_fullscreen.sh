@@ -27,24 +27,14 @@ read -r x y w h <<<"$(geometry "$win")"
 [ "$x $y $w $h" = "0 0 640 480" ] || fail "window at $x,$y size ${w}x$h, not the whole screen"
 xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the window is not kept on top"
 sleep 0.5
-png="$artifacts/kest_prog_fullscreen.png"
-import -window root "$png"
-convert "$png" -depth 8 "rgb:$work/shot.rgb"
-"$check" results "$work/shot.rgb" 640 480 || fail "the screen is not the results page"
+shot results kest_prog_fullscreen
 
 xdotool windowfocus --sync "$win"
 xdotool mousemove 100 100 click 1 click 3 mousemove 300 300
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the mouse ended the program"
-import -window root "$work/after_mouse.png"
-convert "$work/after_mouse.png" -depth 8 "rgb:$work/shot.rgb"
-"$check" results "$work/shot.rgb" 640 480 || fail "the mouse changed the page"
+shot results kest_prog_fullscreen_after_mouse
 
 xdotool key Escape
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit status $status"
-[ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
-[ -e debug.err ] && fail "debug.err left behind"
+expect_clean_end Esc
 echo "kest_prog_fullscreen: all checks passed"

@@ -12,16 +12,6 @@ artifacts="$KORRIN_BINARY_DIR/e2e-artifacts"
 mkdir -p "$artifacts"
 source "$(dirname "$0")/kest_sdl_common.inc"
 
-screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' '; }
-
-shot() {  # page, name
-  local png="$artifacts/$2.png"
-  import -window root "$png"
-  convert "$png" -depth 8 "rgb:$work/shot.rgb"
-  read -r sw sh <<<"$(screen_size)"
-  "$check" "$1" "$work/shot.rgb" "$sw" "$sh" || fail "$2: the screenshot is not the $1 page"
-}
-
 same() {  # two artifacts, 0 when every pixel is equal
   local differ
   differ=$(compare -metric AE "$artifacts/$1.png" "$artifacts/$2.png" "$work/diff.png" 2>&1 >/dev/null || true)
@@ -59,10 +49,5 @@ shot diagnostics kest_prog_keys_diagnostics
 kill -0 "$pid" 2>/dev/null || fail "the first other key ended the program"
 
 xdotool key Escape
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit status $status"
-[ -s "$work/err" ] && fail "standard error (a leak report?): $(cat "$work/err")"
-[ -e debug.err ] && fail "debug.err left behind"
+expect_clean_end Esc
 echo "kest_prog_keys: all checks passed"

@@ -12,17 +12,6 @@ artifacts="$KORRIN_BINARY_DIR/e2e-artifacts"
 mkdir -p "$artifacts"
 source "$(dirname "$0")/kest_sdl_common.inc"
 
-screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}' | tr x ' '; }
-
-# shot <page> <name>: a screenshot, kept as an artifact and checked.
-shot() {
-  local png="$artifacts/$2.png"
-  import -window root "$png"
-  convert "$png" -depth 8 "rgb:$work/shot.rgb"
-  read -r sw sh <<<"$(screen_size)"
-  "$check" "$1" "$work/shot.rgb" "$sw" "$sh" || fail "$2: the screenshot is not the $1 page"
-}
-
 cd "$work"
 echo "an earlier run" > debug.err
 "$program" debug >"$work/log" 2>"$work/err" &
@@ -36,11 +25,6 @@ shot results kest_prog_window_results
 
 xdotool windowfocus --sync "$win"
 xdotool key Escape
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "exit status $status"
-[ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
+expect_clean_end Esc
 [ -s "$work/log" ] && fail "standard output: $(cat "$work/log")"
-[ -e debug.err ] && fail "debug.err left behind"
 echo "kest_prog_window: all checks passed"

@@ -13,6 +13,7 @@
 
 #include "gfwrite.h"
 #include "raster/ripple.h"
+#include "raster/tables.h"
 #include "raster/texmap.h"
 
 namespace {

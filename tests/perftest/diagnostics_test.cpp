@@ -26,7 +26,7 @@ protected:
         backend.Install();
         backend.UseVirtualClock(progtest::kClockStartMs);
         MemInit(0xFFFFFFFF);
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         std::vector<char> line = {'d', 'e', 'b', 'u', 'g', '\0'};
         ASSERT_EQ(PlatformInit(GetModuleHandleA(nullptr), nullptr, line.data(), 10), 1);
         BackBufferCreate();
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         BackBufferDestroy();
         PlatformShutdown();
     }
@@ -243,7 +243,7 @@ TEST_F(DiagnosticsTest, WarningsSplitAtTheirMarkersAndStepFivePixelsEach)
     builder.AddText("TESTBSL", "cut\\");
     builder.AddText("TESTLONG", longText + "\\nx");
     std::vector<std::uint8_t> pack = builder.Build();
-    ResPackInstall(pack.data());
+    ResPackInstall(pack.data(), pack.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BackBufferClear();

@@ -120,7 +120,7 @@ protected:
     void SetUp() override
     {
         pack_ = FullPack();
-        ResPackInstall(pack_.data());
+        ResPackInstall(pack_.data(), pack_.size());
         fontsLoaded = 0;
         font8x8 = fontBig = fontSmall = nullptr;
         blinkCounter = 0;
@@ -132,7 +132,7 @@ protected:
     void TearDown() override
     {
         BackBuffer = nullptr;
-        ResPackInstall(nullptr);
+        ResPackInstall(nullptr, 0);
         fontsLoaded = 0;
         liveClock.smoothUnits = 1.0f;
         blinkCounter = 0;
@@ -234,7 +234,7 @@ TEST(FontDeathTest, FontsAreLookedUpF8ThenSmallThenBig)
         EXPECT_EXIT(
             {
                 coretest::EnterChildDir(dir.path());
-                ResPackInstall(pack.data());
+                ResPackInstall(pack.data(), pack.size());
                 fontsLoaded = 0;
                 FontInit();
             },

@@ -44,7 +44,7 @@ class FontSheet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         frame_.assign(static_cast<std::size_t>(kFrameWidth) * (kFrameHeight + 2), 0);
         BackBuffer = frame_.data() + kFrameWidth;
     }

@@ -48,7 +48,7 @@ protected:
         backend.Install();
         backend.UseVirtualClock(progtest::kClockStartMs);
         MemInit(0xFFFFFFFF);
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         std::vector<char> line = {'d', 'e', 'b', 'u', 'g', '\0'};
         ASSERT_EQ(PlatformInit(GetModuleHandleA(nullptr), nullptr, line.data(), 10), 1);
         TexSelectRoutineSet(0);

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         progtest::ResetProgramState();
-        ResPackInstall(ResPackData);
+        ResPackInstall(ResPackData, ResPackSize);
         ProbeUse(&cpu);
         CpuWord = 0x605;
         frameStore.emplace();

@@ -12,6 +12,7 @@
 #include "core_test_support.h"
 
 #include "clock.h"
+#include "cmdline.h"
 #include "cpu.h"
 #include "display.h"
 #include "errlog.h"
@@ -24,6 +25,7 @@
 #include "platform/cpuprobe.h"
 #include "platform/keyboard.h"
 #include "platform/memory_backend.h"
+#include "platform/system.h"
 #include "platform/timer.h"
 #include "profiler.h"
 #include "raster/texmap.h"

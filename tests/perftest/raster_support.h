@@ -9,6 +9,7 @@
 
 #include "gfwrite.h"
 #include "raster/spans.h"
+#include "raster/tables.h"
 #include "raster/texmap.h"
 
 namespace raster_test {

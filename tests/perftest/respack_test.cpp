@@ -54,9 +54,9 @@ protected:
         const std::vector<std::uint8_t> pack = SamplePack();
         storage_.insert(storage_.end(), pack.begin(), pack.end());
         base_ = storage_.data() + 1;
-        ResPackInstall(base_);
+        ResPackInstall(base_, storage_.size() - 1);
     }
-    void TearDown() override { ResPackInstall(nullptr); }
+    void TearDown() override { ResPackInstall(nullptr, 0); }
 
     std::vector<std::uint8_t> storage_;
     unsigned char* base_ = nullptr;
@@ -98,11 +98,27 @@ TEST_F(ResPackTest, TheDataIsThePacksOwnAndWritable)
 
 TEST(ResPackNoBase, LookupWithoutAPackSaysSoAndGivesNull)
 {
-    ResPackInstall(nullptr);
+    ResPackInstall(nullptr, 0);
     coretest::StreamCapture out(stdout);
     unsigned char* p = ResPackFind("F8");
     EXPECT_EQ(out.Finish(), "Font table not initialized!\n");
     EXPECT_EQ(p, nullptr);
+}
+
+// Looking the name up in the first size bytes of the pack logs "Error
+// finding" with it, prints the log hint and ends the program with 999.
+void ExpectLookupFatal(std::vector<std::uint8_t> pack, std::size_t size, const char* name)
+{
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+            coretest::EnterChildDir(dir.path());
+            ResPackInstall(pack.data(), size);
+            ResPackFind(name);
+        },
+        ::testing::ExitedWithCode(231), "");
+    EXPECT_EQ(ReadFile(dir.File("debug.err")), std::string("Error finding ") + name + "\n");
+    EXPECT_EQ(ReadFile(dir.File("stdout.txt")), "Debug error messages in debug.err file\n");
 }
 
 TEST(ResPackDeathTest, AMissingNameIsLoggedAndFatal)
@@ -120,17 +136,81 @@ TEST(ResPackDeathTest, AMissingNameIsLoggedAndFatal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::vector<std::uint8_t> pack = c.pack;
-        TempDir dir;
-        EXPECT_EXIT(
-            {
-                coretest::EnterChildDir(dir.path());
-                ResPackInstall(pack.data());
-                ResPackFind(c.name);
-            },
-            ::testing::ExitedWithCode(231), "");
-        EXPECT_EQ(ReadFile(dir.File("debug.err")), std::string("Error finding ") + c.name + "\n");
-        EXPECT_EQ(ReadFile(dir.File("stdout.txt")), "Debug error messages in debug.err file\n");
+        ExpectLookupFatal(c.pack, c.pack.size(), c.name);
+    }
+}
+
+// Damage done to a sound pack: the entry's offset, or the count, rewritten.
+struct Damage {
+    const char* label;
+    int entry;           // whose offset changes; -1 for the count
+    std::int64_t value;  // the new offset or count
+};
+
+// An offset counted from the pack's end: kEnd + n is the pack's size plus n.
+constexpr std::int64_t kEnd = std::int64_t{1} << 40;
+
+void Put32(std::vector<std::uint8_t>& pack, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        pack[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// SYS_PAL, PRF_P166 and LOGO, LOGO last so that its data runs to the pack's end.
+std::vector<std::uint8_t> Damaged(const Damage& d)
+{
+    std::vector<std::uint8_t> pack =
+        PackBuilder().Add("SYS_PAL", Bytes(768, 10)).AddText("PRF_P166", "Pentium 166").Add("LOGO", Bytes(64, 3)).Build();
+    const std::int64_t value = d.value >= kEnd ? static_cast<std::int64_t>(pack.size()) + d.value - kEnd : d.value;
+    const std::size_t at = d.entry < 0 ? 0 : 4 + 12 * static_cast<std::size_t>(d.entry) + 8;
+    Put32(pack, at, static_cast<std::uint32_t>(value));
+    return pack;
+}
+
+TEST(ResPackDamagedTest, AnEntryIsFoundWhenItsDataLiesInsideThePack)
+{
+    // Data running exactly to the pack's end, and damage to an entry that
+    // neither is the one looked up nor bounds its data.
+    std::vector<std::uint8_t> sound = Damaged({"sound", -1, 3});
+    ResPackInstall(sound.data(), sound.size());
+    EXPECT_EQ(ResPackFind("LOGO"), sound.data() + sound.size() - 64);
+    std::vector<std::uint8_t> pack = Damaged({"LOGO past the end", 2, 0x7fffffff});
+    ResPackInstall(pack.data(), pack.size());
+    EXPECT_EQ(ResPackFind("SYS_PAL"), pack.data() + 40);
+    ResPackInstall(nullptr, 0);
+}
+
+TEST(ResPackDeathTest, AnEntryOutsideThePackIsLoggedAndFatalLikeAMissingOne)
+{
+    struct Case {
+        Damage damage;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"offset at the end: no byte of data", 2, kEnd}, "LOGO"},
+        {{"offset past the end", 2, kEnd + 100}, "LOGO"},
+        {{"offset far past the end", 2, 0xfffffff0}, "LOGO"},
+        {{"data ending before it starts", 0, 900}, "SYS_PAL"},
+        {{"next entry past the end", 2, kEnd + 1}, "PRF_P166"},
+        {{"offset + size wraps in 32 bits", 1, 0xfffffff0}, "PRF_P166"},
+        {{"offset inside the directory", 0, 4}, "SYS_PAL"},
+        {{"count larger than the pack", -1, 1000}, "SYS_PAL"},
+        {{"count whose directory size wraps in 32 bits", -1, 0x15555556}, "SYS_PAL"},
+        {{"count of all ones", -1, 0xffffffff}, "LOGO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage.label);
+        const std::vector<std::uint8_t> pack = Damaged(c.damage);
+        ExpectLookupFatal(pack, pack.size(), c.name);
+    }
+}
+
+TEST(ResPackDeathTest, APackTooShortForItsCountFindsNothing)
+{
+    const std::vector<std::uint8_t> pack = Damaged({"sound", -1, 3});
+    for (std::size_t size : {0, 3, 4 + 12 * 3 - 1}) {
+        SCOPED_TRACE(size);
+        ExpectLookupFatal(pack, size, "SYS_PAL");
     }
 }
 

@@ -1,8 +1,12 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include "platform/ddraw.h"
+#include "platform/dinput.h"
 #include "platform/keyboard.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/system.h"
+#include "platform/win32.h"
 
 #include <SDL.h>
 
@@ -30,6 +34,30 @@ constexpr UINT JOYCAPS_HASR = 0x0002;
 constexpr UINT JOYCAPS_HASU = 0x0004;
 constexpr UINT JOYCAPS_HASV = 0x0008;
 constexpr UINT JOYCAPS_HASPOV = 0x0010;
+
+// SDL's video drivers that draw into memory only.
+bool ShowsNothing(const char* driver)
+{
+    if (driver == nullptr)
+        return true;
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+// SDL_VIDEODRIVER, in the environment or as a hint.
+bool VideoDriverNamed()
+{
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return named != nullptr && named[0] != '\0';
+}
+
+// The whole of a display in desktop coordinates; false when SDL cannot tell.
+bool DisplayBounds(int display, SDL_Rect* bounds)
+{
+    return SDL_GetDisplayBounds(display >= 0 ? display : 0, bounds) == 0 && bounds->w > 0 && bounds->h > 0;
+}
 
 std::uint32_t Xrgb(BYTE r, BYTE g, BYTE b)
 {
@@ -74,6 +102,13 @@ bool SdlBackend::EnsureVideo()
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    // When no display opens, SDL falls back to a driver that shows nothing,
+    // and the test would run unseen until killed. Only a run that names such
+    // a driver gets it; any other fails as a display that cannot be set up.
+    if (!VideoDriverNamed() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     videoStarted_ = true;
     return true;
 }
@@ -106,9 +141,16 @@ bool SdlBackend::CreateSystemWindow(const WindowCreation& c)
         flags |= SDL_WINDOW_BORDERLESS;
     if ((c.exStyle & WS_EX_TOPMOST) != 0)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (fullScreen_)
+    windowedX_ = c.x;
+    windowedY_ = c.y;
+    windowedWidth_ = c.width;
+    windowedHeight_ = c.height;
+    SDL_Rect place{c.x, c.y, c.width, c.height};
+    if (fullScreen_) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(c.title, c.x, c.y, c.width, c.height, flags);
+        DisplayBounds(0, &place);
+    }
+    window_ = SDL_CreateWindow(c.title, place.x, place.y, place.w, place.h, flags);
     if (window_ == nullptr)
         return false;
     hwnd_ = c.hwnd;
@@ -390,8 +432,19 @@ HRESULT SdlBackend::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
 {
     if (bitsPerPixel != 8 || width < 320 || height < 200 || width > 1600 || height > 1200)
         return DDERR_UNSUPPORTEDMODE;
-    if (window_ != nullptr && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        return DDERR_UNSUPPORTEDMODE;
+    if (window_ != nullptr) {
+        // Without a window manager nobody sizes a full-screen window: it would
+        // keep its 640 x 480 while SDL scales the picture to the whole display,
+        // showing only its top-left part. So the window is put over the whole
+        // display first; a window manager then keeps it there.
+        SDL_Rect bounds;
+        if (DisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds)) {
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return DDERR_UNSUPPORTEDMODE;
+    }
     fullScreen_ = true;
     modeWidth_ = static_cast<int>(width);
     modeHeight_ = static_cast<int>(height);
@@ -400,8 +453,11 @@ HRESULT SdlBackend::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
 
 void SdlBackend::RestoreDisplayMode()
 {
-    if (fullScreen_ && window_ != nullptr)
+    if (fullScreen_ && window_ != nullptr) {
         SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
     fullScreen_ = false;
     modeWidth_ = kDesktopWidth;
     modeHeight_ = kDesktopHeight;

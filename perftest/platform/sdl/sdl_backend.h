@@ -1,7 +1,8 @@
 // The real backend: SDL2.
 //
 // The window is an SDL window; SetDisplayMode(640, 480, 8) turns it into a
-// full-screen window showing the 640 x 480 picture scaled to the desktop with
+// full-screen window over the whole desktop (placed there by the backend, as
+// no window manager may be running) showing the 640 x 480 picture scaled with
 // its aspect kept. The 8-bit picture is converted through the palette on
 // every change of the display. Keys arrive as key messages with set-1 scan
 // codes, the window's close as WM_CLOSE.
@@ -96,6 +97,11 @@ private:
     bool exclusive_ = false;
     bool hasFocus_ = false;
     bool closePosted_ = false;
+    // Where the window stands when it is not full screen.
+    int windowedX_ = 0;
+    int windowedY_ = 0;
+    int windowedWidth_ = 0;
+    int windowedHeight_ = 0;
     int modeWidth_ = 640;
     int modeHeight_ = 480;
     int wheel_ = 0;
