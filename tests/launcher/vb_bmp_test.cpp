@@ -1,9 +1,12 @@
 #include "vb/bmp.h"
 
+#include "vb_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
@@ -433,30 +436,113 @@ TEST(BmpDecode, MalformedFilesAreRefused)
             change(s);
         cases.push_back({name, Build(s)});
     };
-    rle("run past the row", {5, 1, 0, 1});
-    rle("run past the row after pixels", {3, 1, 2, 1, 0, 1});
-    rle("absolute run past the row", {0, 5, 1, 2, 3, 1, 2, 0});
     rle("absolute run cut off", {0, 4, 1, 2});
     rle("delta cut off", {0, 2, 1});
     rle("delta past the right edge", {0, 2, 5, 0, 0, 1});
     rle("delta past the top", {0, 2, 0, 3, 0, 1});
     rle("pixels after the last line", {0, 0, 0, 0, 1, 1, 0, 1});
     rle("line past the picture", {0, 0, 0, 0, 0, 0, 0, 1});
+    rle("run past the row's end above the picture", {0, 0, 0, 0, 5, 1, 0, 1});
+    rle("absolute run above the picture", {0, 0, 0, 0, 0, 3, 1, 2, 3, 0});
     rle("top-down RLE", {0, 1}, [](Spec& s) { s.height = -2; });
-    {
-        Spec s = Base8();
-        s.bitCount = 4;
-        s.compression = 2;
-        s.palette = Palette(16);
-        s.pixels = {9, 0x12, 0, 1};
-        cases.push_back({"RLE4 run past the row", Build(s)});
-    }
 
     for (const BadCase& c : cases) {
         std::string why;
         EXPECT_FALSE(vb::bmp::Decode(c.file, &why).has_value()) << c.name;
         EXPECT_FALSE(why.empty()) << c.name;
     }
+}
+
+// A 4 x 2 run-length picture: its pixels as palette indices, top row first.
+struct ClipCase {
+    const char* name;
+    int bits;
+    Bytes data;
+    std::array<uint8_t, 8> indices;
+};
+
+TEST(BmpDecode, RunsPastTheRowsEndAreCutThereAndTheStreamGoesOn)
+{
+    const ClipCase cases[] = {
+        {"RLE8 run", 8, {5, 1, 0, 1}, {0, 0, 0, 0, 1, 1, 1, 1}},
+        {"RLE8 run after pixels", 8, {3, 1, 2, 2, 0, 0, 2, 3, 0, 1}, {3, 3, 0, 0, 1, 1, 1, 2}},
+        // The absolute run's bytes past the end are skipped with its padding,
+        // and the next command is read where it stands.
+        {"RLE8 absolute run", 8, {0, 5, 1, 2, 3, 1, 2, 0, 0, 0, 1, 3, 0, 1}, {3, 0, 0, 0, 1, 2, 3, 1}},
+        {"RLE8 run starting at the row's end", 8, {4, 1, 3, 2, 0, 0, 4, 3, 0, 1}, {3, 3, 3, 3, 1, 1, 1, 1}},
+        {"RLE8 runs after the row's end, then one longer than the row", 8, {4, 2, 0, 3, 1, 2, 0, 0, 0, 0, 255, 0, 0, 1},
+         {0, 0, 0, 0, 2, 2, 2, 2}},
+        {"RLE4 run", 4, {9, 0x12, 0, 1}, {0, 0, 0, 0, 1, 2, 1, 2}},
+        {"RLE4 absolute run", 4, {0, 6, 0x12, 0x34, 0x56, 0x00, 0, 0, 2, 0x77, 0, 1}, {7, 7, 0, 0, 1, 2, 3, 4}},
+    };
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spec s = Base8();
+        s.bitCount = static_cast<uint16_t>(c.bits);
+        s.compression = c.bits == 8 ? 1 : 2;
+        s.palette = Palette(16);
+        s.pixels = c.data;
+        std::string why;
+        const std::optional<vb::bmp::Image> image = vb::bmp::Decode(Build(s), &why);
+        ASSERT_TRUE(image.has_value()) << why;
+        ASSERT_EQ(image->Width, 4);
+        ASSERT_EQ(image->Height, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(PixelOf(*image, x, y), Of(s.palette, c.indices[static_cast<size_t>(y * 4 + x)]))
+                    << x << "," << y;
+    }
+}
+
+// ImageMagick's run-length 8-bit bitmaps of pictures whose width is not a
+// multiple of four encode each row's padding too, so their runs end past the
+// row: such a file shows the picture it was made from.
+TEST(BmpDecode, ARunLengthBitmapWrittenByImageMagickShowsItsPicture)
+{
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    // 321 x 9 in a few colours: bands, a block, single pixels at the edges.
+    constexpr int kWidth = 321;
+    constexpr int kHeight = 9;
+    const std::vector<Rgb> colours = {{255, 255, 255}, {200, 16, 16}, {16, 16, 200}, {16, 160, 16}, {0, 0, 0}};
+    auto colourAt = [](int x, int y) -> uint32_t {
+        if (x == 0 || x == kWidth - 1)
+            return 4;
+        if (y >= 2 && y <= 6 && x >= 200)
+            return 2;
+        if (x >= 10 && x <= 100)
+            return 1;
+        return (x / 7 + y) % 5 == 0 ? 3 : 0;
+    };
+    Spec s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.bitCount = 8;
+    s.palette = colours;
+    s.pixels = PackRows(kWidth, kHeight, 8, false, colourAt);
+
+    vbtest::TempDir folder;
+    vbtest::WriteFile(folder / "plain.bmp", Build(s));
+    const std::string command =
+        "convert '" + folder / "plain.bmp" + "' -type Palette -compress RLE 'BMP3:" + folder / "rle.bmp" + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string text = vbtest::ReadText(folder / "rle.bmp");
+    const Bytes file(text.begin(), text.end());
+    ASSERT_GE(file.size(), 54u);
+    ASSERT_EQ(file[28], 8) << "8 bits per pixel";
+    ASSERT_EQ(file[30], 1) << "run-length compressed (RLE8)";
+
+    std::string why;
+    const std::optional<vb::bmp::Image> image = vb::bmp::Decode(file, &why);
+    ASSERT_TRUE(image.has_value()) << why;
+    ASSERT_EQ(image->Width, kWidth);
+    ASSERT_EQ(image->Height, kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (PixelOf(*image, x, y) != Of(colours, colourAt(x, y)) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(BmpDecode, LimitsAreConfigurable)
