@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # korrindemo as a user meets it, from a copy of the package folder (in a
-# folder whose name holds a blank): the main window's size, title and look,
-# the first-run installer started for real, "Run Demo&2" taking the main
-# window's place and "&Main" bringing it back, "&Exit" ending the program
-# with status 0; then, without a sound device, the start-up message over the
-# visible main window, the Demo 3 message, and the program going on.
+# folder whose name holds a blank): the main window's size, title and look
+# (with its version label and legal notice), the first-run installer started
+# for real, "Run Demo&2" taking the main window's place and "&Main" bringing
+# it back, "&Exit" ending the program with status 0; then, without a sound
+# device, the start-up message over the visible main window, the Demo 3
+# message, and the program going on.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -96,8 +97,10 @@ done
 expect_pixel "$work/main.png" 196 28 "192,192,192" "install button"
 expect_pixel "$work/main.png" 502 366 "192,192,192" "exit button"
 [ "$(darkest "$work/main.png" 500 370 49 37)" -lt 60 ] || fail "no caption on Exit"
-# The version label over the picture.
+# The version label over the picture, and the legal notice along the bottom
+# edge between it and Exit, below the maker's labels.
 [ "$(darkest "$work/main.png" 0 408 97 17)" -lt 60 ] || fail "no version label"
+[ "$(darkest "$work/main.png" 108 409 350 16)" -lt 60 ] || fail "no legal notice"
 
 # --- "Run Demo&2": the chart menu takes the main window's place.
 click 283 145
