@@ -43,10 +43,12 @@ install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "These packages are missing and installing them needs root, but sudo is not installed:" >&2
-    echo "  ${missing[*]}" >&2
-    echo "As root, run:  apt-get update && ${install[*]}" >&2
-    echo "(or: su -c 'apt-get update && ${install[*]}'), then run this command again." >&2
+    {
+      echo "Some packages are missing, and installing them needs root but sudo is not installed."
+      echo "As root (su -), run:"
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+      echo "then run this command again."
+    } >&2
     exit 1
   fi
   SUDO=(sudo)
