@@ -595,12 +595,12 @@ TEST_F(WaveLoaderTest, FourFilesClaimingHugeLengthsLoadInAFewMegabytesOnOpenAl)
     for (const char* name : {"demo3a.wav", "demo3b.wav", "demo3c.wav", "demo3d.wav"})
         vbtest::WriteFile(folder / name, file);
 
-    auto loadAll = [&] {
+    auto loadAll = [&]() -> int {
         unsetenv(ds::openal::kHardwareVoicesVariable);
         ds::InstallBackend(ds::openal::MakeLoopbackBackend());
         gDirectSound = nullptr;
         if (ds::DirectSoundCreate(nullptr, gDirectSound, nullptr) != ds::DS_OK)
-            std::_Exit(10);
+            return 10;
         coretest::LimitAddressSpace(64u << 20);
         std::vector<std::shared_ptr<ds::IDirectSoundBuffer>> kept;
         for (int32_t flags : {kHardware3D, kSoftware3D}) {
@@ -608,13 +608,20 @@ TEST_F(WaveLoaderTest, FourFilesClaimingHugeLengthsLoadInAFewMegabytesOnOpenAl)
                 std::shared_ptr<ds::IDirectSoundBuffer> made;
                 const std::optional<int16_t> result = LoadWaveBuffer(name, made, flags);
                 if (result != std::optional<int16_t>(flags == kHardware3D ? 1 : 2) || !made)
-                    std::_Exit(11);
+                    return 11;
                 kept.push_back(made);
             }
         }
-        std::_Exit(tk.MessageBoxes().empty() ? 0 : 12);
+        return tk.MessageBoxes().empty() ? 0 : 12;
     };
-    EXPECT_EXIT(loadAll(), ::testing::ExitedWithCode(0), "");
+    // The child ends at once, so it removes its own copy of the folder first.
+    auto inChild = [&] {
+        const int status = loadAll();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.path(), ignored);
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WaveLoaderTest, AFormatRecordOrLengthCutOffIsTakenAsFarAsItGoesAndZeroBeyond)
