@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool made = !result || *result > 0 || (*result == -3 && !nothingThere);
         if (made != (buffer != nullptr))
             Fault();
-        if (nothingThere && (*result != -3 || sound->BufferCount() != 0))
+        if (nothingThere && (result != std::optional<int16_t>(-3) || sound->BufferCount() != 0))
             Fault();
         // A message box for every failure, none for a success.
         const bool failed = result && *result < 0;
