@@ -92,6 +92,7 @@ Main::Main() : Form("Main")
     Picture1.Picture = MainBackground();
     Picture1.ZOrder(vb::vbSendToBack);
     SetUpLabel(Label1, 8.25, "Version");
+    SetUpLabel(Label2, 8.25, "");
     SetUpLabel(Label3, 9.75, "Korrin Technology, Inc.");
     SetUpLabel(Label4, 9.75, "Internal Use Only");
     Label4.Visible = false;
@@ -114,8 +115,8 @@ void Main::Form_Load()
         Label1.Caption = "Version " + std::to_string(vb::App.Major) + "." + std::to_string(vb::App.Minor) + "." +
                          std::to_string(vb::App.Revision);
     });
-    // 2. The legal notice travels in the program's version record
-    //    (App.LegalCopyright); no label of this window shows it.
+    // 2. The legal notice, as the program's version record carries it.
+    skip.Step([&] { Label2.Caption = vb::App.LegalCopyright; });
     // 3.
     skip.Step([&] { DSStatus = 0; });
     // 4. to 7. Captions and the background's tooltip.

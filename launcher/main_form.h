@@ -46,6 +46,9 @@ public:
     // The background: lies beneath the buttons and holds the labels.
     vb::PictureBox Picture1{*this, "Picture1", vb::Px(0, 0, 569, 425)};
     vb::Label Label1{Picture1, "Label1", vb::Px(0, 408, 97, 17)};
+    // The legal notice: along the bottom edge, between the version label and
+    // the Exit button, below the maker's labels.
+    vb::Label Label2{Picture1, "Label2", vb::Px(108, 409, 350, 16)};
     vb::Label Label3{Picture1, "Label3", vb::Px(207, 376, 153, 17)};
     vb::Label Label4{Picture1, "Label4", vb::Px(207, 392, 153, 17)};
 

@@ -179,12 +179,16 @@ public:
     void CopyOnFrom(void* to, size_t count, int64_t position, uint8_t fill) const
     {
         auto* out = static_cast<uint8_t*>(to);
-        size_t inside = 0;
-        if (Holds(position))
-            inside = std::min<size_t>(count, bytes_.size() - static_cast<size_t>(position - 1));
+        const size_t inside = static_cast<size_t>(std::min<uint64_t>(count, BytesFrom(position)));
         if (inside != 0)
             std::memcpy(out, bytes_.data() + (position - 1), inside);
         std::memset(out + inside, fill, count - inside);
+    }
+
+    // How many bytes the image holds from a position on (0 past its end).
+    uint64_t BytesFrom(int64_t position) const
+    {
+        return Holds(position) ? bytes_.size() - static_cast<size_t>(position - 1) : 0;
     }
 
 private:
@@ -217,9 +221,10 @@ std::optional<int16_t> Failed(const char* text, const vb::Error& error, int16_t 
     return result;
 }
 
-// The samples into the new buffer: one lock over the data length, its first
-// region from the start of the samples, the second (when the buffer hands out
-// two) from where the first ended. Samples missing from the file are silence.
+// The samples into the new buffer: one lock over its length, its first region
+// from the start of the samples, the second (when the buffer hands out two)
+// from where the first ended. Should a region reach past the file, the rest
+// is silence; nothing past the image is read.
 void FillWaveBuffer(ds::IDirectSoundBuffer& buffer, const WaveImage& image, int16_t dataTag, ds::DWORD length,
                     uint8_t silence)
 {
@@ -267,11 +272,18 @@ std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared
     const ds::DWORD length = static_cast<ds::DWORD>(lengthBytes[0]) | (static_cast<ds::DWORD>(lengthBytes[1]) << 8) |
                              (static_cast<ds::DWORD>(lengthBytes[2]) << 16) |
                              (static_cast<ds::DWORD>(lengthBytes[3]) << 24);
+    // A length that runs past the end of the file would have the device set
+    // aside up to 256 MiB (several times that in software) for a few bytes:
+    // the buffer holds the samples that are there and no more.
+    const uint64_t present = image.BytesFrom(static_cast<int64_t>(p) + 8);
+    const ds::DWORD bufferBytes = static_cast<ds::DWORD>(std::min<uint64_t>(length, present));
+    if (length != 0 && bufferBytes == 0)
+        return Failed("Secondary Buffer Lock Error (", vb::Error(vb::err::SubscriptOutOfRange), -3);
 
     ds::DSBUFFERDESC description{};
     description.dwSize = ds::DSBUFFERDESC_SIZE;
     description.dwFlags = static_cast<ds::DWORD>(Flags) + kWaveBufferControls;
-    description.dwBufferBytes = length;
+    description.dwBufferBytes = bufferBytes;
     description.dwReserved = 0;
     description.lpwfxFormat = &format;
     const uint8_t silence = format.wBitsPerSample == 8 ? 0x80 : 0x00;
@@ -296,7 +308,7 @@ std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared
     }
 
     if (std::optional<vb::Error> unfilled =
-            Attempt([&] { FillWaveBuffer(Object(Buffer), image, p, length, silence); }))
+            Attempt([&] { FillWaveBuffer(Object(Buffer), image, p, bufferBytes, silence); }))
         return Failed("Secondary Buffer Lock Error (", *unfilled, -3);
     return result;
 }

@@ -67,16 +67,19 @@ void ApplySpeakerConfig(int32_t Config);
 //   -1     creation refused, no hardware asked for;
 //   -2     hardware refused and the retry refused too;
 //   -3     the lock or the copy of the samples failed; Buffer holds the
-//          unfilled buffer.
+//          unfilled buffer (or nothing when the file has no samples).
 // Each negative result follows its own message box. Buffer is nothing unless
 // a buffer was made. A failure of the read or the tag search (missing or
 // empty file, no tag, a position past the 16-bit counter) is not handled
 // here: it reaches the caller as a vb::Error.
 //
 // The file is opened for reading only, so a missing file is never created.
-// Nothing is ever read outside the file image: a format record, a length or
-// samples cut off by the end of the file are taken as far as they go, the
-// rest of a record as zero bytes and the rest of the samples as silence.
+// Nothing is ever read outside the file image: a format record or a length
+// cut off by the end of the file is taken as far as it goes, the rest as zero
+// bytes. The buffer is sized to the sample bytes the file holds: a data length
+// past the end of the file loads the samples that are there (never more
+// memory than the file's own bytes), and one with no sample byte after it at
+// all gives -3 with no buffer made.
 std::optional<int16_t> LoadWaveBuffer(const std::string& FileName, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
                                       int32_t Flags);
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
 #   scripts/build.sh              -> build/       (the programs, tests and benchmarks)
+#   scripts/build.sh package      -> build/       (only the package folder: the launcher,
+#                                                  KEST_W95 and their data)
 #   scripts/build.sh asan         -> build-asan/  (unit tests under ASan + UBSan)
 #   scripts/build.sh fuzz         -> build-fuzz/  (libFuzzer targets, clang)
 set -euo pipefail
@@ -11,6 +13,10 @@ case "$kind" in
   main)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$jobs"
+    ;;
+  package)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs" --target korrin_package
     ;;
   asan)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORRIN_SANITIZE=ON -DKORRIN_BENCH=OFF \
@@ -23,7 +29,7 @@ case "$kind" in
     cmake --build build-fuzz -j"$jobs"
     ;;
   *)
-    echo "usage: $0 [main|asan|fuzz]" >&2
+    echo "usage: $0 [main|package|asan|fuzz]" >&2
     exit 2
     ;;
 esac

@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Runs apt-get as root (through sudo when not root). Safe to run again.
+# Installs the Debian 12 packages that building, running and testing need,
+# each one named: nothing is left to a recommendation (installs use
+# --no-install-recommends) or to what a desktop happens to have. Runs apt-get
+# as root, through sudo when not root. Safe to run again.
 set -euo pipefail
 
 PACKAGES=(
+  # The build: compilers, CMake and pkg-config (FFmpeg is found through it).
   build-essential cmake pkg-config git
+  # The fuzz tree: clang and its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
+  # Tests and benchmarks.
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The data generators: PNG previews (zlib), and the fonts they set text in.
   zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
-  libfltk1.3-dev
+  # The launcher's windows. Debian's FLTK CMake files refer to the fluid
+  # program, so find_package(FLTK) fails without it.
+  libfltk1.3-dev fluid
+  # The launcher's sound, with the data of OpenAL Soft's HRTF.
   libopenal-dev libopenal-data
+  # The launcher's clip player.
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # The performance test's display.
   libsdl2-dev
-  xvfb xdotool x11-utils x11-apps imagemagick
-  alsa-utils
+  # The end-to-end tests: the X server (Xvfb), xdotool, xwininfo, xprop and
+  # xdpyinfo (x11-utils), import, convert and compare (imagemagick), and the
+  # ffmpeg and ffprobe commands the clip tests make and read clips with.
+  # xvfb-run, the way to start the launcher where there is no display, needs
+  # xauth, which xvfb only recommends.
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg
 )
 
 missing=()
@@ -23,10 +39,20 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
+install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+  if ! command -v sudo >/dev/null 2>&1; then
+    {
+      echo "Some packages are missing, and installing them needs root but sudo is not installed."
+      echo "As root (su -), run:"
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+      echo "then run this command again."
+    } >&2
+    exit 1
+  fi
+  SUDO=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"

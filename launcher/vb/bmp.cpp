@@ -298,19 +298,21 @@ Image DecodeRle(const Bytes& file, const Header& h)
     uint64_t x = 0;
     uint64_t y = 0;
     uint64_t at = h.pixelOffset;
-    auto place = [&](uint64_t count) {
+    // How many pixels of a run land in the picture. Some writers encode the
+    // padding of each row up to a whole word as well, so a run that ends past
+    // the row's end is cut there; a run above the picture has nowhere to go.
+    auto place = [&](uint64_t count) -> uint64_t {
         if (y >= height)
             Fail("RLE run past the picture");
-        if (count > width - x)
-            Fail("RLE run past the row");
+        return std::min(count, width - x);
     };
     while (file.Has(at, 2)) {
         const uint8_t count = file.U8(at);
         const uint8_t value = file.U8(at + 1);
         at += 2;
         if (count > 0) {
-            place(count);
-            for (uint64_t k = 0; k < count; ++k) {
+            const uint64_t shown = place(count);
+            for (uint64_t k = 0; k < shown; ++k) {
                 const uint32_t index = four ? ((k % 2 == 0) ? value >> 4 : value & 15) : value;
                 canvas.Set(x++, y, PaletteColor(h, index));
             }
@@ -335,8 +337,8 @@ Image DecodeRle(const Bytes& file, const Header& h)
             const uint64_t bytes = four ? (value + 1u) / 2 : value;
             if (!file.Has(at, bytes))
                 Fail("RLE absolute run cut off");
-            place(value);
-            for (uint64_t k = 0; k < value; ++k) {
+            const uint64_t shown = place(value);
+            for (uint64_t k = 0; k < shown; ++k) {
                 const uint32_t index = four ? (file.U8(at + k / 2) >> (k % 2 == 0 ? 4 : 0)) & 15 : file.U8(at + k);
                 canvas.Set(x++, y, PaletteColor(h, index));
             }

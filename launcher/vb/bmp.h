@@ -13,12 +13,15 @@
 // - pixels that an RLE stream skips (delta, end of line, early end) take
 //   palette entry 0;
 // - an RLE stream may stop without its end-of-bitmap mark at a command's end;
+// - an RLE run may go on past its row's end (writers that encode each row's
+//   padding do that): the pixels past the end are dropped;
 // - the last row of an uncompressed picture may lack its padding.
 // Everything else out of the ordinary is malformed: a bad signature, planes
 // other than 1, an unknown header size, depth or compression, a zero,
 // negative-width or over-large size, a top-down RLE picture, a palette or
-// pixel data cut off by the file's end, an RLE run past its row or a delta
-// past the picture, a bit-field mask that is empty or not contiguous.
+// pixel data cut off by the file's end, an RLE run above the picture's last
+// row or a delta past the picture, a bit-field mask that is empty or not
+// contiguous.
 #pragma once
 
 #include <cstdint>

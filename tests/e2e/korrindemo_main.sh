@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # korrindemo as a user meets it, from a copy of the package folder (in a
-# folder whose name holds a blank): the main window's size, title and look,
-# the first-run installer started for real, "Run Demo&2" taking the main
-# window's place and "&Main" bringing it back, "&Exit" ending the program
-# with status 0; then, without a sound device, the start-up message over the
-# visible main window, the Demo 3 message, and the program going on.
+# folder whose name holds a blank): the main window's size, title and look
+# (with its version label and legal notice), the first-run installer started
+# for real, "Run Demo&2" taking the main window's place and "&Main" bringing
+# it back, "&Exit" ending the program with status 0; then, without a sound
+# device, the start-up message over the visible main window, the Demo 3
+# message, and the program going on; last, scripts/run.sh refusing to build
+# without a display and building only the package folder with one.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -96,8 +98,10 @@ done
 expect_pixel "$work/main.png" 196 28 "192,192,192" "install button"
 expect_pixel "$work/main.png" 502 366 "192,192,192" "exit button"
 [ "$(darkest "$work/main.png" 500 370 49 37)" -lt 60 ] || fail "no caption on Exit"
-# The version label over the picture.
+# The version label over the picture, and the legal notice along the bottom
+# edge between it and Exit, below the maker's labels.
 [ "$(darkest "$work/main.png" 0 408 97 17)" -lt 60 ] || fail "no version label"
+[ "$(darkest "$work/main.png" 108 409 350 16)" -lt 60 ] || fail "no legal notice"
 
 # --- "Run Demo&2": the chart menu takes the main window's place.
 click 283 145
@@ -186,5 +190,42 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "korrindemo ended with $status"
+
+# --- scripts/run.sh, the README's way to start the launcher, in a tree of
+# its own whose set-up and build steps only write down what they were asked:
+# without a display it says so before anything is built; with one it builds
+# only the package folder and starts korrindemo there.
+source_dir=${KORRIN_SOURCE_DIR:?}
+tree="$work/tree"
+steps="$work/run-steps"
+mkdir -p "$tree/scripts"
+cp "$source_dir/scripts/run.sh" "$tree/scripts/run.sh"
+printf 'echo deps >>"%s"\n' "$steps" >"$tree/scripts/deps.sh"
+cat >"$tree/scripts/build.sh" <<STUB
+echo "build \$*" >>"$steps"
+mkdir -p "$tree/build/package"
+printf '#!/bin/sh\necho "korrindemo in \$PWD: \$*" >>"$steps"\n' >"$tree/build/package/korrindemo"
+chmod +x "$tree/build/package/korrindemo"
+STUB
+unused=987
+while [ -e "/tmp/.X11-unix/X$unused" ] || [ -e "/tmp/.X$unused-lock" ]; do unused=$((unused + 1)); done
+for case in "unset" ":$unused"; do
+  rm -f "$steps"
+  status=0
+  if [ "$case" = unset ]; then
+    env -u DISPLAY bash "$tree/scripts/run.sh" >"$work/run-out" 2>&1 || status=$?
+  else
+    DISPLAY=$case bash "$tree/scripts/run.sh" >"$work/run-out" 2>&1 || status=$?
+  fi
+  [ "$status" != 0 ] || fail "run.sh with DISPLAY $case ended with status 0"
+  grep -q "needs an X display" "$work/run-out" || fail "run.sh with DISPLAY $case: $(cat "$work/run-out")"
+  grep -q "xvfb-run" "$work/run-out" || fail "run.sh with DISPLAY $case names no way to a display"
+  if grep -qs "^build" "$steps"; then fail "run.sh built without a display ($case)"; fi
+done
+rm -f "$steps"
+bash "$tree/scripts/run.sh" one two >"$work/run-out" 2>&1 || fail "run.sh with a display: $(cat "$work/run-out")"
+[ "$(cat "$steps")" = "deps
+build package
+korrindemo in $tree/build/package: one two" ] || fail "run.sh's steps: $(cat "$steps")"
 
 echo "korrindemo_main: all checks passed"

@@ -6,8 +6,9 @@
 // its size so that any read past it is caught.
 //
 // Whatever the input, the loader must return one of its results or let a
-// read or search failure (6 or 9) reach the caller; a buffer it made must hold
-// the file's bytes from the samples on, with silence where the file ended.
+// read or search failure (6 or 9) reach the caller; a buffer it made must be
+// no longer than the samples the file holds, whatever length it claims, and
+// hold the file's bytes from the samples on.
 #include "module1.h"
 
 #include "ds/backend.h"
@@ -27,29 +28,6 @@
 #include <vector>
 
 namespace {
-
-// A device that refuses buffers above 1 MiB, so that a claimed length of up to
-// 256 MiB costs no time; everything else goes to the recording device.
-class SmallDevice final : public ds::IDirectSound {
-public:
-    explicit SmallDevice(std::shared_ptr<ds::IDirectSound> inner) : inner_(std::move(inner)) {}
-    ds::HRESULT SetCooperativeLevel(int32_t hwnd, ds::DWORD level) override
-    {
-        return inner_->SetCooperativeLevel(hwnd, level);
-    }
-    ds::HRESULT CreateSoundBuffer(const ds::DSBUFFERDESC* desc, std::shared_ptr<ds::IDirectSoundBuffer>& buffer,
-                                  void* outer) override
-    {
-        buffer = nullptr;
-        if (desc && desc->dwBufferBytes > (1u << 20))
-            return ds::DSERR_OUTOFMEMORY;
-        return inner_->CreateSoundBuffer(desc, buffer, outer);
-    }
-    ds::HRESULT SetSpeakerConfig(ds::DWORD config) override { return inner_->SetSpeakerConfig(config); }
-
-private:
-    std::shared_ptr<ds::IDirectSound> inner_;
-};
 
 // Where the samples start as the loader would find them, by a plain search
 // over the whole image (offsets from 0), or nothing.
@@ -103,10 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sound->Refuse(ds::Op::Lock, ds::DSERR_BUFFERLOST);
     if (control & 0x20)
         sound->SplitLocks(1 + (control >> 6) * 7);
-    std::shared_ptr<ds::IDirectSound> device;
-    if (sound->DirectSoundCreate(nullptr, device, nullptr) != ds::DS_OK)
+    if (sound->DirectSoundCreate(nullptr, gDirectSound, nullptr) != ds::DS_OK)
         Fault();
-    gDirectSound = std::make_shared<SmallDevice>(device);
 
     std::shared_ptr<ds::IDirectSoundBuffer> buffer;
     std::optional<int16_t> result;
@@ -122,28 +98,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     if (!raised) {
-        const bool made = !result || *result > 0 || *result == -3;
+        const std::optional<size_t> start = SampleOffset(image);
+        if (!start)
+            Fault();
+        // The length the file gives, its bytes past the end as zero, and
+        // what of the samples is really there.
+        uint32_t claimed = 0;
+        for (size_t k = 0; k < 4; ++k)
+            if (*start - 4 + k < image.size())
+                claimed |= static_cast<uint32_t>(image[*start - 4 + k]) << (8 * k);
+        const size_t present = *start < image.size() ? image.size() - *start : 0;
+        const size_t wantedBytes = std::min<size_t>(claimed, present);
+
         if (result && *result != 1 && *result != 2 && *result != -1 && *result != -2 && *result != -3)
             Fault();
+        // A buffer is made for every success and for a failed lock or copy,
+        // but never for a file without a sample byte after its length.
+        const bool nothingThere = claimed != 0 && present == 0;
+        const bool made = !result || *result > 0 || (*result == -3 && !nothingThere);
         if (made != (buffer != nullptr))
+            Fault();
+        if (nothingThere && (result != std::optional<int16_t>(-3) || sound->BufferCount() != 0))
             Fault();
         // A message box for every failure, none for a success.
         const bool failed = result && *result < 0;
         if (tk.MessageBoxes().size() != (failed ? 1u : 0u))
             Fault();
-        if (!failed) {
-            // The buffer holds the file from the samples on, then silence.
+        if (made) {
             const ds::BufferRecord& record = sound->Buffer(sound->BufferCount());
-            const std::optional<size_t> start = SampleOffset(image);
-            if (!start)
+            if (record.contents.size() != wantedBytes)
                 Fault();
-            const uint8_t silence = record.format.wBitsPerSample == 8 ? 0x80 : 0x00;
-            for (size_t i = 0; i < record.contents.size(); ++i) {
-                const size_t at = *start + i;
-                const uint8_t wanted = at < image.size() ? image[at] : silence;
-                if (record.contents[i] != wanted)
-                    Fault();
-            }
+            // Filled from the file, byte for byte.
+            if (!failed && !std::equal(record.contents.begin(), record.contents.end(),
+                                       image.begin() + static_cast<std::ptrdiff_t>(*start)))
+                Fault();
         }
     }
 

@@ -61,6 +61,7 @@ public:  // the tables' set-up steps reach in through a reference
         MakeDir(driveC + "/Program Files/korrindemo");  // installed: no first-run setup
         MakeDir(windir + "/system");
         savedAppPath = vb::App.Path;
+        savedLegalCopyright = vb::App.LegalCopyright;
         vb::App.Path = appDir;
         sound = std::make_shared<ds::RecordingBackend>();
         ds::InstallBackend(sound);
@@ -74,6 +75,7 @@ public:  // the tables' set-up steps reach in through a reference
         DropSoundObjects();
         ds::InstallBackend(nullptr);
         vb::App.Path = savedAppPath;
+        vb::App.LegalCopyright = savedLegalCopyright;
     }
 
     static void DropSoundObjects()
@@ -114,6 +116,7 @@ public:  // the tables' set-up steps reach in through a reference
     vbtest::EnvGuard drive;
     vbtest::EnvGuard windirVariable;
     std::string savedAppPath;
+    std::string savedLegalCopyright;
     std::shared_ptr<ds::RecordingBackend> sound;
     std::unique_ptr<vb::HeadlessToolkit> tk;
 };
@@ -202,6 +205,8 @@ TEST_F(MainWindowTest, TheBackgroundLiesBeneathTheButtonsAndHoldsTheCentredTrans
 {
     const LabelRow rows[] = {
         {&Main::Label1, vb::Px(0, 408, 97, 17), 8.25, "Version 3.1.4", true},
+        {&Main::Label2, vb::Px(108, 409, 350, 16), 8.25, "Copyright (C) Korrin Technology, Inc. All rights reserved.",
+         true},
         {&Main::Label3, vb::Px(207, 376, 153, 17), 9.75, "Korrin Technology, Inc.", true},
         {&Main::Label4, vb::Px(207, 392, 153, 17), 9.75, "Internal Use Only", false},
     };
@@ -237,7 +242,54 @@ TEST_F(MainWindowTest, TheBackgroundLiesBeneathTheButtonsAndHoldsTheCentredTrans
     EXPECT_EQ(main.Children().front(), &main.Picture1) << "the picture box is the back-most control";
 }
 
+TEST_F(MainWindowTest, TheLegalNoticeCoversNoOtherLabelOrButtonWhateverFoldersThereAre)
+{
+    auto overlaps = [](const vb::Control& a, const vb::Control& b) {
+        return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+               b.Top < a.Top + a.Height;
+    };
+    for (bool optional : {false, true}) {
+        SCOPED_TRACE(optional ? "demo4 and demo5" : "neither");
+        if (optional) {
+            MakeDir(appDir + "/demo4");
+            MakeDir(appDir + "/demo5");
+        }
+        Main& main = Start();
+        const vb::Label& notice = main.Label2;
+        // The labels lie in the picture box at the window's origin, so their
+        // places and the buttons' are in the same frame.
+        ASSERT_EQ(main.Picture1.Left, 0);
+        ASSERT_EQ(main.Picture1.Top, 0);
+        EXPECT_LE(notice.Left + notice.Width, main.Picture1.Width);
+        EXPECT_LE(notice.Top + notice.Height, main.Picture1.Height);
+        for (const vb::Control* other :
+             std::initializer_list<const vb::Control*>{&main.Label1, &main.Label3, &main.Label4, &main.cmdInstall,
+                                                       &main.cmdExit, &main.cmdDemo1, &main.cmdDemo2, &main.cmdDemo3,
+                                                       &main.cmdDemo4, &main.cmdDemo5})
+            EXPECT_FALSE(overlaps(notice, *other)) << other->Name();
+    }
+}
+
 // ------------------------------------------------------------ start-up
+
+TEST_F(MainWindowTest, TheLegalNoticeComesFromTheVersionRecordAtLoadBeforeTheSoundServiceStarts)
+{
+    vb::App.LegalCopyright = "Copyright (C) 1998 Korrin Technology, Inc.";
+    sound->Refuse(ds::Op::DirectSoundCreate, ds::DSERR_GENERIC);
+    vb::HeadlessToolkit& run = NewRun();
+    std::string noticeAtMessage;
+    std::string versionAtMessage;
+    run.OnMessageBox([&](const vb::HeadlessToolkit::MessageBoxRecord&) {
+        noticeAtMessage = vb::LoadedForm<Main>().Label2.Caption;
+        versionAtMessage = vb::LoadedForm<Main>().Label1.Caption;
+    });
+    Main& main = run.Start<Main>();
+
+    EXPECT_EQ(main.Label2.Caption, "Copyright (C) 1998 Korrin Technology, Inc.");
+    ASSERT_THAT(MessageTexts(), ElementsAre(kNoSound));
+    EXPECT_EQ(noticeAtMessage, "Copyright (C) 1998 Korrin Technology, Inc.") << "set before the sound service's message";
+    EXPECT_EQ(versionAtMessage, "Version 3.1.4");
+}
 
 struct FolderCase {
     const char* name;

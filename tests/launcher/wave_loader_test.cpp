@@ -3,11 +3,13 @@
 // the retry without the hardware location, its three messages and results,
 // split lock regions, the 16-bit position counter's limits, files it cannot
 // read (never created, never written), and files cut short, which it never
-// reads past.
+// reads past and never sets aside more memory for than the bytes they hold.
 #include "module1.h"
 
 #include "demo3_test_support.h"
+#include "../perftest/core_test_support.h"
 #include "ds/backend.h"
+#include "ds/openal/backend.h"
 #include "ds/recording.h"
 #include "vb/headless.h"
 #include "vb/vb.h"
@@ -16,6 +18,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -484,71 +488,140 @@ TEST_F(WaveLoaderTest, TagsBeyondTheSixteenBitCounterFailWhereTheCounterOverflow
 
 struct ShortCase {
     const char* name;
-    Bytes file;
-    ds::DWORD bufferBytes;
-    Bytes contents;  // of the buffer after the load
+    uint16_t bits;
+    uint32_t claimed;  // the data length the file gives
+    size_t present;    // the sample bytes it holds
 };
 
-TEST_F(WaveLoaderTest, SamplesCutShortAreLoadedAsFarAsTheyGoAndTheRestIsSilence)
+TEST_F(WaveLoaderTest, ALengthPastTheEndOfTheFileMakesABufferOfTheSamplesThatAreThere)
 {
-    const Bytes present = SampleBytes(30, 17);
-    auto claimed = [&](uint16_t bits, uint32_t length) {
-        Bytes file = CanonicalWave(1, 8000, bits, present);
-        file[40] = static_cast<uint8_t>(length);
-        file[41] = static_cast<uint8_t>(length >> 8);
-        return file;
-    };
-    Bytes sixteen = present;
-    sixteen.resize(1000, 0x00);
-    Bytes eight = present;
-    eight.resize(1000, 0x80);  // the middle of an unsigned 8-bit sample
     const ShortCase cases[] = {
-        {"16-bit samples", claimed(16, 1000), 1000, sixteen},
-        {"8-bit samples", claimed(8, 1000), 1000, eight},
-        {"the length exactly right", claimed(16, 30), 30, present},
+        {"16-bit samples", 16, 1000, 30},
+        {"8-bit samples", 8, 1000, 30},
+        {"the length exactly right", 16, 30, 30},
+        {"a length shorter than the samples", 16, 20, 30},
+        // A 60-byte file claiming almost 256 MiB: the buffer must not be
+        // sized by the claim.
+        {"a 60-byte file claiming 0x0FFFFFF0", 16, 0x0FFFFFF0, 16},
+        {"the largest length there is", 8, 0xFFFFFFFF, 4},
     };
     for (const ShortCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Fresh();
-        const Outcome out = Load(c.file);
-        ASSERT_FALSE(out.error);
-        EXPECT_EQ(out.result, std::optional<int16_t>(1));
-        EXPECT_EQ(sound->Buffer(sound->BufferCount()).contents.size(), c.bufferBytes);
-        EXPECT_EQ(Contents(), c.contents);
+        for (int32_t flags : {kHardware3D, kSoftware3D}) {
+            SCOPED_TRACE(std::string(c.name) + (flags == kHardware3D ? ", hardware" : ", software"));
+            Fresh();
+            const Bytes present = SampleBytes(c.present, 17);
+            Bytes file = CanonicalWave(1, 8000, c.bits, present);
+            for (int k = 0; k < 4; ++k)
+                file[40 + k] = static_cast<uint8_t>(c.claimed >> (8 * k));
+            const size_t bytes = std::min<size_t>(c.claimed, c.present);
+
+            const Outcome out = Load(file, flags);
+            ASSERT_FALSE(out.error);
+            EXPECT_EQ(out.result, std::optional<int16_t>(flags == kHardware3D ? 1 : 2));
+            const std::string n = std::to_string(sound->BufferCount());
+            const std::string format = c.bits == 8 ? "{1, 1, 8000, 8000, 1, 8, 24932}" : "{1, 1, 8000, 16000, 2, 16, 24932}";
+            EXPECT_THAT(sound->CallTexts(),
+                        ElementsAre("CreateSoundBuffer({20, " + std::string(flags == kHardware3D ? "0x80B6" : "0x80BA") +
+                                        ", " + std::to_string(bytes) + ", 0, " + format + "})",
+                                    "Lock(" + n + ", 0, " + std::to_string(bytes) + ", 0x0)",
+                                    "Unlock(" + n + ", " + std::to_string(bytes) + ", 0)"));
+            EXPECT_EQ(Contents(), Bytes(present.begin(), present.begin() + static_cast<std::ptrdiff_t>(bytes)));
+        }
     }
     EXPECT_THAT(tk.MessageBoxes(), IsEmpty());
 }
 
-TEST_F(WaveLoaderTest, ASecondLockRegionPastTheEndOfTheFileIsAllSilence)
+TEST_F(WaveLoaderTest, ALockInTwoRegionsOverAFileCutShortTakesOnlyTheFilesBytes)
 {
     const Bytes present = SampleBytes(30, 18);
     Bytes file = CanonicalWave(1, 8000, 16, present);
     file[40] = 200;  // 200 bytes claimed, 30 there
-    for (ds::DWORD first : {20u, 30u, 100u}) {
+    for (ds::DWORD first : {1u, 20u, 29u}) {
         SCOPED_TRACE(first);
         Fresh();
         sound->SplitLocks(first);
         const Outcome out = Load(file);
         ASSERT_FALSE(out.error);
         EXPECT_EQ(out.result, std::optional<int16_t>(1));
-        Bytes wanted = present;
-        wanted.resize(200, 0);
-        EXPECT_EQ(Contents(), wanted);
+        EXPECT_EQ(sound->CallTexts().back(), "Unlock(" + std::to_string(sound->BufferCount()) + ", " +
+                                                 std::to_string(first) + ", " + std::to_string(30 - first) + ")");
+        EXPECT_EQ(Contents(), present);
     }
 }
 
-TEST_F(WaveLoaderTest, AFileEndingBeforeItsSamplesGivesALockErrorAndAnEmptyBuffer)
+TEST_F(WaveLoaderTest, AFileEndingBeforeItsSamplesGivesALockErrorAndNoBuffer)
 {
-    // "data" and its length are there, not one sample: the copy has nothing
-    // to start from.
-    Bytes file = CanonicalWave(1, 8000, 16, {});
-    file[40] = 64;
-    const Outcome out = Load(file);
-    ASSERT_FALSE(out.error);
-    EXPECT_EQ(out.result, std::optional<int16_t>(-3));
-    EXPECT_THAT(Messages(), ElementsAre(kLockError + "9) Subscript out of range"));
-    ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(Contents(), Bytes(64, 0));
+    // "data" and its length are there, not one sample: nothing to load, and
+    // nothing is set aside for the length it claims.
+    for (uint32_t claimed : {64u, 0x0FFFFFF0u}) {
+        SCOPED_TRACE(claimed);
+        Fresh();
+        const size_t boxesBefore = tk.MessageBoxes().size();
+        Bytes file = CanonicalWave(1, 8000, 16, {});
+        for (int k = 0; k < 4; ++k)
+            file[40 + k] = static_cast<uint8_t>(claimed >> (8 * k));
+        const Outcome out = Load(file);
+        ASSERT_FALSE(out.error);
+        EXPECT_EQ(out.result, std::optional<int16_t>(-3));
+        ASSERT_EQ(tk.MessageBoxes().size(), boxesBefore + 1);
+        EXPECT_EQ(tk.MessageBoxes().back().Text, kLockError + "9) Subscript out of range");
+        EXPECT_EQ(buffer, nullptr);
+        EXPECT_THAT(sound->CallTexts(), IsEmpty());
+    }
+
+    // A data length of 0 asks for an empty buffer, which the device refuses
+    // as it always did.
+    Fresh();
+    const Outcome empty = Load(CanonicalWave(1, 8000, 16, {}), kSoftware3D);
+    ASSERT_FALSE(empty.error);
+    EXPECT_EQ(empty.result, std::optional<int16_t>(-1));
+    EXPECT_THAT(sound->CallTexts(), ElementsAre(::testing::StartsWith("CreateSoundBuffer({20, 0x80BA, 0, 0,")));
+}
+
+// Four files that each claim almost 256 MiB, loaded into both rows on OpenAL
+// Soft, in a child whose address space allows a few megabytes more than it
+// has: a load that sized its buffer by the claim fails, or kills the child.
+TEST_F(WaveLoaderTest, FourFilesClaimingHugeLengthsLoadInAFewMegabytesOnOpenAl)
+{
+    if (coretest::kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front; no address-space cap fits";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Bytes file = CanonicalWave(1, 44100, 16, SampleBytes(16, 20));
+    ASSERT_EQ(file.size(), 60u);
+    file[40] = 0xF0;
+    file[41] = 0xFF;
+    file[42] = 0xFF;
+    file[43] = 0x0F;
+    for (const char* name : {"demo3a.wav", "demo3b.wav", "demo3c.wav", "demo3d.wav"})
+        vbtest::WriteFile(folder / name, file);
+
+    auto loadAll = [&]() -> int {
+        unsetenv(ds::openal::kHardwareVoicesVariable);
+        ds::InstallBackend(ds::openal::MakeLoopbackBackend());
+        gDirectSound = nullptr;
+        if (ds::DirectSoundCreate(nullptr, gDirectSound, nullptr) != ds::DS_OK)
+            return 10;
+        coretest::LimitAddressSpace(64u << 20);
+        std::vector<std::shared_ptr<ds::IDirectSoundBuffer>> kept;
+        for (int32_t flags : {kHardware3D, kSoftware3D}) {
+            for (const char* name : {"demo3a.wav", "demo3b.wav", "demo3c.wav", "demo3d.wav"}) {
+                std::shared_ptr<ds::IDirectSoundBuffer> made;
+                const std::optional<int16_t> result = LoadWaveBuffer(name, made, flags);
+                if (result != std::optional<int16_t>(flags == kHardware3D ? 1 : 2) || !made)
+                    return 11;
+                kept.push_back(made);
+            }
+        }
+        return tk.MessageBoxes().empty() ? 0 : 12;
+    };
+    // The child ends at once, so it removes its own copy of the folder first.
+    auto inChild = [&] {
+        const int status = loadAll();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.path(), ignored);
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WaveLoaderTest, AFormatRecordOrLengthCutOffIsTakenAsFarAsItGoesAndZeroBeyond)
@@ -566,8 +639,8 @@ TEST_F(WaveLoaderTest, AFormatRecordOrLengthCutOffIsTakenAsFarAsItGoesAndZeroBey
     EXPECT_EQ(out.error->Number, vb::err::SubscriptOutOfRange);
 
     // "fmt " and "data" back to back, the file ending two bytes into the
-    // length: the record starts at the length and runs off the file, and
-    // the length has only its two low bytes.
+    // length: the length has only its two low bytes (16) and not one sample
+    // follows it, so no buffer is made.
     Bytes overlapping;
     PutText(overlapping, "RIFF....WAVEfmt data");
     overlapping.push_back(0x10);
@@ -575,12 +648,22 @@ TEST_F(WaveLoaderTest, AFormatRecordOrLengthCutOffIsTakenAsFarAsItGoesAndZeroBey
     Fresh();
     out = Load(overlapping);
     ASSERT_FALSE(out.error);
+    EXPECT_EQ(out.result, std::optional<int16_t>(-3));
+    EXPECT_THAT(sound->CallTexts(), IsEmpty());
+
+    // The same with the whole length and four sample bytes: the record starts
+    // at the length and runs off the file, so it is 0x10 0x00 0x00 0x00, the
+    // four samples, then zeros.
+    for (uint8_t byte : {0x00, 0x00, 0x44, 0xAC, 0x00, 0x00})
+        overlapping.push_back(byte);
+    Fresh();
+    out = Load(overlapping);
+    ASSERT_FALSE(out.error);
     EXPECT_EQ(out.result, std::optional<int16_t>(-2));
-    // Record: 0x10 0x00, then zeros for the sixteen bytes past the end.
     EXPECT_THAT(sound->CallTexts(),
-                ElementsAre("CreateSoundBuffer({20, 0x80B6, 16, 0, {16, 0, 0, 0, 0, 0, 0}})",
-                            "CreateSoundBuffer({20, 0x80B2, 16, 0, {16, 0, 0, 0, 0, 0, 0}})"));
-    EXPECT_THAT(Messages(), ElementsAre(Text(kSoftwareError, ds::DSERR_BADFORMAT)));
+                ElementsAre("CreateSoundBuffer({20, 0x80B6, 4, 0, {16, 0, 44100, 0, 0, 0, 0}})",
+                            "CreateSoundBuffer({20, 0x80B2, 4, 0, {16, 0, 44100, 0, 0, 0, 0}})"));
+    EXPECT_THAT(Messages(), ElementsAre(kLockError + "9) Subscript out of range", Text(kSoftwareError, ds::DSERR_BADFORMAT)));
 }
 
 TEST_F(WaveLoaderTest, LoadingTheImageDirectlyMatchesLoadingTheFile)
