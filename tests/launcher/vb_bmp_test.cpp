@@ -39,9 +39,9 @@ TEST(BmpDecode, WellFormedFilesOfEachKind)
     }
 }
 
-Spec Base8()
+BmpLayout Base8()
 {
-    Spec s;
+    BmpLayout s;
     s.width = 4;
     s.height = 2;
     s.bitCount = 8;
@@ -50,9 +50,9 @@ Spec Base8()
     return s;
 }
 
-Spec BaseRle8(Bytes data)
+BmpLayout BaseRle8(Bytes data)
 {
-    Spec s = Base8();
+    BmpLayout s = Base8();
     s.compression = 1;
     s.pixels = std::move(data);
     return s;
@@ -65,8 +65,8 @@ TEST(BmpDecode, MalformedFilesAreRefused)
         Bytes file;
     };
     std::vector<BadCase> cases;
-    auto with = [&](const char* name, const std::function<void(Spec&)>& change) {
-        Spec s = Base8();
+    auto with = [&](const char* name, const std::function<void(BmpLayout&)>& change) {
+        BmpLayout s = Base8();
         change(s);
         cases.push_back({name, Build(s)});
     };
@@ -83,31 +83,31 @@ TEST(BmpDecode, MalformedFilesAreRefused)
     patched("info header cut", [](Bytes& f) { f.resize(30); });
     patched("pixels cut", [](Bytes& f) { f.resize(f.size() - 5); });
     patched("palette cut", [](Bytes& f) { f.resize(14 + 40 + 6); });
-    with("width 0", [](Spec& s) { s.width = 0; });
-    with("negative width", [](Spec& s) { s.width = -4; });
-    with("height 0", [](Spec& s) { s.height = 0; });
-    with("height INT32_MIN", [](Spec& s) { s.height = INT32_MIN; });
-    with("huge width", [](Spec& s) { s.width = 1 << 30; });
-    with("huge height", [](Spec& s) { s.height = -(1 << 30); });
-    with("wider than 16384", [](Spec& s) { s.width = 16385; });
-    with("beyond the pixel budget", [](Spec& s) {
+    with("width 0", [](BmpLayout& s) { s.width = 0; });
+    with("negative width", [](BmpLayout& s) { s.width = -4; });
+    with("height 0", [](BmpLayout& s) { s.height = 0; });
+    with("height INT32_MIN", [](BmpLayout& s) { s.height = INT32_MIN; });
+    with("huge width", [](BmpLayout& s) { s.width = 1 << 30; });
+    with("huge height", [](BmpLayout& s) { s.height = -(1 << 30); });
+    with("wider than 16384", [](BmpLayout& s) { s.width = 16385; });
+    with("beyond the pixel budget", [](BmpLayout& s) {
         s.width = 16384;
         s.height = 16384;
     });
-    with("planes 0", [](Spec& s) { s.planes = 0; });
-    with("planes 2", [](Spec& s) { s.planes = 2; });
-    with("2 bits", [](Spec& s) { s.bitCount = 2; });
-    with("0 bits", [](Spec& s) { s.bitCount = 0; });
-    with("64 bits", [](Spec& s) { s.bitCount = 64; });
-    with("JPEG inside", [](Spec& s) { s.compression = 4; });
-    with("PNG inside", [](Spec& s) { s.compression = 5; });
-    with("unknown compression", [](Spec& s) { s.compression = 99; });
-    with("RLE4 with 8 bits", [](Spec& s) { s.compression = 2; });
-    with("bit fields with 8 bits", [](Spec& s) { s.compression = 3; });
-    with("header size 64", [](Spec& s) { s.headerSize = 64; });
+    with("planes 0", [](BmpLayout& s) { s.planes = 0; });
+    with("planes 2", [](BmpLayout& s) { s.planes = 2; });
+    with("2 bits", [](BmpLayout& s) { s.bitCount = 2; });
+    with("0 bits", [](BmpLayout& s) { s.bitCount = 0; });
+    with("64 bits", [](BmpLayout& s) { s.bitCount = 64; });
+    with("JPEG inside", [](BmpLayout& s) { s.compression = 4; });
+    with("PNG inside", [](BmpLayout& s) { s.compression = 5; });
+    with("unknown compression", [](BmpLayout& s) { s.compression = 99; });
+    with("RLE4 with 8 bits", [](BmpLayout& s) { s.compression = 2; });
+    with("bit fields with 8 bits", [](BmpLayout& s) { s.compression = 3; });
+    with("header size 64", [](BmpLayout& s) { s.headerSize = 64; });
     patched("header size 0", [](Bytes& f) { Put32(f, 14, 0); });
     patched("header size 0xFFFFFFFF", [](Bytes& f) { Put32(f, 14, 0xFFFFFFFF); });
-    with("core header with 32 bits", [](Spec& s) {
+    with("core header with 32 bits", [](BmpLayout& s) {
         s.headerSize = 12;
         s.bitCount = 32;
     });
@@ -118,7 +118,7 @@ TEST(BmpDecode, MalformedFilesAreRefused)
     patched("offset leaves too few pixels", [](Bytes& f) { Put32(f, 10, static_cast<uint32_t>(f.size() - 4)); });
 
     auto bitfields = [&](const char* name, std::vector<uint32_t> masks, uint16_t bits) {
-        Spec s;
+        BmpLayout s;
         s.width = 1;
         s.height = 1;
         s.bitCount = bits;
@@ -132,7 +132,7 @@ TEST(BmpDecode, MalformedFilesAreRefused)
     bitfields("mask wider than 16 bits", {0x1F0000, 0x07E0, 0x001F}, 16);
     bitfields("24 bits with bit fields", {0xFF0000, 0xFF00, 0xFF}, 24);
     {
-        Spec s;
+        BmpLayout s;
         s.width = 1;
         s.height = 1;
         s.bitCount = 32;
@@ -140,8 +140,8 @@ TEST(BmpDecode, MalformedFilesAreRefused)
         cases.push_back({"bit-field masks cut off", Build(s)});
     }
 
-    auto rle = [&](const char* name, Bytes data, const std::function<void(Spec&)>& change = {}) {
-        Spec s = BaseRle8(std::move(data));
+    auto rle = [&](const char* name, Bytes data, const std::function<void(BmpLayout&)>& change = {}) {
+        BmpLayout s = BaseRle8(std::move(data));
         if (change)
             change(s);
         cases.push_back({name, Build(s)});
@@ -154,7 +154,7 @@ TEST(BmpDecode, MalformedFilesAreRefused)
     rle("line past the picture", {0, 0, 0, 0, 0, 0, 0, 1});
     rle("run past the row's end above the picture", {0, 0, 0, 0, 5, 1, 0, 1});
     rle("absolute run above the picture", {0, 0, 0, 0, 0, 3, 1, 2, 3, 0});
-    rle("top-down RLE", {0, 1}, [](Spec& s) { s.height = -2; });
+    rle("top-down RLE", {0, 1}, [](BmpLayout& s) { s.height = -2; });
 
     for (const BadCase& c : cases) {
         std::string why;
@@ -187,7 +187,7 @@ TEST(BmpDecode, RunsPastTheRowsEndAreCutThereAndTheStreamGoesOn)
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Spec s = Base8();
+        BmpLayout s = Base8();
         s.bitCount = static_cast<uint16_t>(c.bits);
         s.compression = c.bits == 8 ? 1 : 2;
         s.palette = Palette(16);
@@ -224,7 +224,7 @@ TEST(BmpDecode, ARunLengthBitmapWrittenByImageMagickShowsItsPicture)
             return 1;
         return (x / 7 + y) % 5 == 0 ? 3 : 0;
     };
-    Spec s;
+    BmpLayout s;
     s.width = kWidth;
     s.height = kHeight;
     s.bitCount = 8;
@@ -257,7 +257,7 @@ TEST(BmpDecode, ARunLengthBitmapWrittenByImageMagickShowsItsPicture)
 
 TEST(BmpDecode, LimitsAreConfigurable)
 {
-    Spec s = Base8();
+    BmpLayout s = Base8();
     const Bytes file = Build(s);
     EXPECT_TRUE(vb::bmp::Decode(file).has_value());
     EXPECT_FALSE(vb::bmp::Decode(file, nullptr, vb::bmp::Limits{3, 100}).has_value()) << "wider than 3";

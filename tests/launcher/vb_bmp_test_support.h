@@ -30,7 +30,7 @@ inline void Put32(Bytes& b, size_t at, uint32_t v)
 }
 
 // The parts of a bitmap file, written as the format lays them out.
-struct Spec {
+struct BmpLayout {
     uint32_t headerSize = 40;
     int32_t width = 0;
     int32_t height = 0;  // negative: rows from the top
@@ -44,7 +44,7 @@ struct Spec {
     std::optional<uint32_t> offset;
 };
 
-inline Bytes Build(const Spec& s)
+inline Bytes Build(const BmpLayout& s)
 {
     const bool core = s.headerSize == 12;
     Bytes file(14 + s.headerSize, 0);
@@ -155,7 +155,7 @@ inline std::vector<GoodCase> GoodCases()
                                                                 {8, 4, 4, false, 52},
                                                                 {8, 4, 4, false, 56}}) {
         const auto palette = Palette(size_t{1} << bits);
-        Spec s;
+        BmpLayout s;
         s.headerSize = headerSize;
         s.width = width;
         s.height = topDown ? -height : height;
@@ -168,7 +168,7 @@ inline std::vector<GoodCase> GoodCases()
 
     {  // A palette shorter than 2^bits: indices beyond it are black.
         const auto palette = Palette(3);
-        Spec s;
+        BmpLayout s;
         s.width = 6;
         s.height = 2;
         s.bitCount = 8;
@@ -179,7 +179,7 @@ inline std::vector<GoodCase> GoodCases()
     }
     {  // No colours used given, and the pixels start where 2 entries end.
         const auto palette = Palette(2);
-        Spec s;
+        BmpLayout s;
         s.width = 4;
         s.height = 1;
         s.bitCount = 8;
@@ -197,7 +197,7 @@ inline std::vector<GoodCase> GoodCases()
         return (c >> 24) << 16 | ((c >> 16) & 255) << 8 | ((c >> 8) & 255);  // stored as B, G, R
     };
     for (bool topDown : {false, true}) {
-        Spec s;
+        BmpLayout s;
         s.width = 3;
         s.height = topDown ? -4 : 4;
         s.bitCount = 24;
@@ -205,7 +205,7 @@ inline std::vector<GoodCase> GoodCases()
         cases.push_back({topDown ? "24 bits top-down" : "24 bits", Build(s), 3, 4, rgb});
     }
     {
-        Spec s;
+        BmpLayout s;
         s.headerSize = 12;
         s.width = 2;
         s.height = 3;
@@ -214,7 +214,7 @@ inline std::vector<GoodCase> GoodCases()
         cases.push_back({"24 bits core header", Build(s), 2, 3, rgb});
     }
     {  // The last row without its padding.
-        Spec s;
+        BmpLayout s;
         s.width = 3;
         s.height = 2;
         s.bitCount = 24;
@@ -223,7 +223,7 @@ inline std::vector<GoodCase> GoodCases()
         cases.push_back({"unpadded last row", Build(s), 3, 2, rgb});
     }
     {  // 32 bits without bit fields: the fourth byte is not alpha.
-        Spec s;
+        BmpLayout s;
         s.width = 3;
         s.height = 2;
         s.bitCount = 32;
@@ -231,7 +231,7 @@ inline std::vector<GoodCase> GoodCases()
         cases.push_back({"32 bits", Build(s), 3, 2, rgb});
     }
     {  // 16 bits 5-5-5.
-        Spec s;
+        BmpLayout s;
         s.width = 3;
         s.height = 2;
         s.bitCount = 16;
@@ -242,7 +242,7 @@ inline std::vector<GoodCase> GoodCases()
                          }});
     }
     {  // 16 bits 5-6-5 through bit fields after a 40-byte header.
-        Spec s;
+        BmpLayout s;
         s.width = 2;
         s.height = 1;
         s.bitCount = 16;
@@ -255,7 +255,7 @@ inline std::vector<GoodCase> GoodCases()
                          }});
     }
     {  // 32 bits with an alpha mask in a V5 header.
-        Spec s;
+        BmpLayout s;
         s.headerSize = 124;
         s.width = 2;
         s.height = -1;
@@ -271,7 +271,7 @@ inline std::vector<GoodCase> GoodCases()
     {  // RLE8: a run, an absolute run of odd length with its pad, a delta,
        // the end of a line and the end of the picture. Skipped pixels take
        // palette entry 0.
-        Spec s;
+        BmpLayout s;
         s.width = 6;
         s.height = 3;
         s.bitCount = 8;
@@ -293,7 +293,7 @@ inline std::vector<GoodCase> GoodCases()
     }
     {  // RLE4: a run of alternating nibbles, an absolute run of 3 nibbles
        // (2 bytes) padded to a word, then the data ends without the end mark.
-        Spec s;
+        BmpLayout s;
         s.width = 8;
         s.height = 1;
         s.bitCount = 4;

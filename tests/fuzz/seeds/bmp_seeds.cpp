@@ -15,7 +15,7 @@ using namespace bmptest;
 // ImageMagick writes them: every such run ends past the row.
 Bytes RunsOverThePadding(int width, int height, int bits)
 {
-    Spec s;
+    BmpLayout s;
     s.width = width;
     s.height = height;
     s.bitCount = static_cast<uint16_t>(bits);
