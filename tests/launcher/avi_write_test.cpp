@@ -146,13 +146,14 @@ TEST(AviWrite, RefusesSizesFramesAndPalettesItCannotWrite)
     EXPECT_THROW(korrin::EncodeRle8(0, 1, nullptr), std::invalid_argument);
 }
 
-// What the frames look like through a palette, as ffmpeg writes rgb24.
+// What the frames look like through their palettes, as ffmpeg writes rgb24.
 Bytes ThroughPalette(const Frames& frames, const std::vector<Bytes>& palettes)
 {
     Bytes out;
-    for (size_t f = 0; f < frames.size(); ++f)
-        for (uint8_t i : frames[f])
-            out.insert(out.end(), palettes[f].begin() + 3 * i, palettes[f].begin() + 3 * i + 3);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const Bytes rgb = cliptest::ThroughPalette(frames[f], palettes[f], false);
+        out.insert(out.end(), rgb.begin(), rgb.end());
+    }
     return out;
 }
 

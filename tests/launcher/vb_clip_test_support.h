@@ -120,4 +120,19 @@ inline std::vector<uint8_t> RampPalette(int count = 256)
     return rgb;
 }
 
+// What palette indices look like through a palette of red, green, blue
+// triplets: RGBA with alpha 255, or RGB as ffmpeg writes rgb24.
+inline std::vector<uint8_t> ThroughPalette(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& paletteRgb,
+                                           bool alpha = true)
+{
+    std::vector<uint8_t> out;
+    out.reserve(indices.size() * (alpha ? 4 : 3));
+    for (uint8_t i : indices) {
+        out.insert(out.end(), paletteRgb.begin() + 3 * i, paletteRgb.begin() + 3 * i + 3);
+        if (alpha)
+            out.push_back(255);
+    }
+    return out;
+}
+
 }  // namespace cliptest
