@@ -234,7 +234,12 @@ TEST_F(AviWriteFfmpeg, TheFrameRateIsRateOverScale)
         int rate;
         int scale;
         const char* expected;
-    } cases[] = {{15, 1, "15/1"}, {2997, 100, "2997/100"}, {1000000, 66667, "1000000/66667"}};
+    } cases[] = {
+        {15, 1, "15/1"},
+        {2997, 100, "2997/100"},
+        {1000000, 66667, "1000000/66667"},
+        {1000000000, 1, "1000000000/1"},  // a byte rate beyond 32 bits
+    };
     const Bytes palette = cliptest::RampPalette();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
