@@ -8,10 +8,12 @@
 #include "vb_test_support.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -314,6 +316,59 @@ TEST(ClipDecoder, AFrameSizeBeyondTheLimitsIsRefused)
         put32(f + 16, static_cast<uint32_t>(height));
         EXPECT_THROW(vb::ClipDecoder::OpenMemory(big), vb::ClipError);
     }
+}
+
+// Collects what is written to the process's standard error meanwhile.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile()), saved_(dup(2))
+    {
+        std::fflush(stderr);
+        dup2(fileno(file_), 2);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::fclose(file_);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_;
+};
+
+TEST(ClipDecoder, ABrokenClipPrintsNothing)
+{
+    const Bytes good = SmallClip(8, 8, 3, false);
+    StderrCapture capture;
+    // FFmpeg warns of a zero rate and of a file cut short, unless silenced.
+    auto zeroRate = vb::ClipDecoder::OpenMemory(SmallClip(4, 4, 2, true, 0, 1));
+    while (zeroRate->Repeats() == 0 && zeroRate->Next()) {
+    }
+    try {
+        vb::ClipDecoder::OpenMemory(Bytes(good.begin(), good.begin() + 1300));  // cut inside its first frame
+    } catch (const vb::ClipError&) {
+    }
+    EXPECT_THROW(vb::ClipDecoder::OpenMemory(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}), vb::ClipError);
+    EXPECT_EQ(capture.Text(), "");
 }
 
 // ------------------------------------------------------------ conversion and copy
