@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,16 +59,16 @@ void CheckPictures(const vb::Animation& clip)
     for (size_t i = 3; i < static_cast<size_t>(fw) * fh * 4; i += 4)
         Check(f[i] == 255);
 
+    // Row by row: the frame's row as far as both reach, zeros after it.
     Check(area.Width() == kAreaWidth && area.Height() == kAreaHeight);
+    static const uint8_t kNothing[kAreaWidth * 4] = {};
     const uint8_t* a = area.Rgba();
     for (int y = 0; y < kAreaHeight; ++y) {
-        for (int x = 0; x < kAreaWidth; ++x) {
-            const uint8_t* shown = a + (static_cast<size_t>(y) * kAreaWidth + x) * 4;
-            if (x < fw && y < fh)
-                Check(std::memcmp(shown, f + (static_cast<size_t>(y) * fw + x) * 4, 4) == 0);
-            else
-                Check(shown[0] == 0 && shown[1] == 0 && shown[2] == 0 && shown[3] == 0);
-        }
+        const uint8_t* row = a + static_cast<size_t>(y) * kAreaWidth * 4;
+        const size_t covered = y < fh ? static_cast<size_t>(std::min(fw, kAreaWidth)) * 4 : 0;
+        if (covered > 0)
+            Check(std::memcmp(row, f + static_cast<size_t>(y) * fw * 4, covered) == 0);
+        Check(std::memcmp(row + covered, kNothing, kAreaWidth * 4 - covered) == 0);
     }
 }
 
