@@ -295,31 +295,127 @@ Animation::Animation(ControlContainer& container, std::string name, Rect layout)
 {
 }
 
+Animation::~Animation()
+{
+    dying_ = true;
+    if (Toolkit* toolkit = ActiveToolkit())
+        toolkit->AnimationChanged(*this);
+}
+
+bool Animation::Running() const
+{
+    return !dying_ && playing_ && clip_ && Parent().IsLoaded() && !ProgramIsEnding();
+}
+
+std::chrono::microseconds Animation::FramePeriod() const
+{
+    return clip_ ? clip_->FrameDuration() : std::chrono::microseconds(0);
+}
+
+int64_t Animation::FrameIndex() const
+{
+    return clip_ ? clip_->FrameIndex() : -1;
+}
+
+int64_t Animation::Repeats() const
+{
+    return clip_ ? clip_->Repeats() : 0;
+}
+
 void Animation::Open(std::string_view file)
 {
     BeforeService(Service::AnimationOpen);
+    Close();
     const std::string path = MapPath(file);
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         Raise(err::FileNotFound);
+    try {
+        clip_ = ClipDecoder::OpenFile(path);
+    } catch (const ClipError&) {
+        Raise(err::InvalidFileFormat);
+    }
     file_ = path;
-    playing_ = false;
+    ShowFrame();
     PropertyChanged(Prop::AnimationState);
 }
 
 void Animation::Play()
 {
-    if (file_.empty())
+    if (!clip_)
         Raise(err::InvalidCall);
-    playing_ = true;
+    // Play starts at the first frame, also when the clip has moved on; a
+    // clip that cannot go back stops at its next frame (NextFrame).
+    if (clip_->FrameIndex() != 0 && clip_->Rewind())
+        ShowFrame();
+    SetPlaying(true);
     PropertyChanged(Prop::AnimationState);
 }
 
 void Animation::Close()
 {
+    const bool wasOpen = clip_ != nullptr;
+    clip_.reset();
     file_.clear();
-    playing_ = false;
+    frame_ = vb::Picture();
+    area_ = vb::Picture();
+    SetPlaying(false);
+    if (wasOpen)
+        PropertyChanged(Prop::AnimationState);
+}
+
+void Animation::NextFrame()
+{
+    if (!Running())
+        return;
+    if (!clip_->Next()) {
+        // Nothing can be decoded any more: the last frame stays.
+        SetPlaying(false);
+        return;
+    }
+    ShowFrame();
     PropertyChanged(Prop::AnimationState);
+}
+
+void Animation::SetPlaying(bool playing)
+{
+    // The toolkit hears of every Play, so that a clip played again counts
+    // its frames from now.
+    playing_ = playing;
+    if (Toolkit* toolkit = ActiveToolkit())
+        toolkit->AnimationChanged(*this);
+}
+
+void Animation::ShowFrame()
+{
+    frame_ = vb::Picture::FromRgba(clip_->Width(), clip_->Height(), clip_->Rgba());
+    ComposeArea();
+}
+
+void Animation::ComposeArea()
+{
+    if (frame_.IsEmpty() || Width <= 0 || Height <= 0) {
+        area_ = vb::Picture();
+        return;
+    }
+    std::vector<uint8_t> area(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4);
+    CopyIntoArea(frame_.Rgba(), frame_.Width(), frame_.Height(), area.data(), Width, Height);
+    area_ = vb::Picture::FromRgba(Width, Height, std::move(area));
+}
+
+void Animation::PropertyChanged(Prop id)
+{
+    if (id == Prop::Width || id == Prop::Height)
+        ComposeArea();
+    Control::PropertyChanged(id);
+}
+
+void Animation::FormStateChanged()
+{
+    if (!Parent().IsLoaded())
+        Close();
+    if (Toolkit* toolkit = ActiveToolkit())
+        toolkit->AnimationChanged(*this);
 }
 
 }  // namespace vb

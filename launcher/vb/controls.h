@@ -3,8 +3,11 @@
 // the clip control.
 #pragma once
 
+#include "vb/clip.h"
 #include "vb/forms.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 namespace vb {
@@ -178,13 +181,21 @@ private:
     bool dying_ = false;
 };
 
-// The slot of the clip control. Open takes a clip file (relative names from
-// the current directory; a missing file raises 53), Play plays the open clip
-// (5 when none is open), Close closes it. Playing the clips themselves is
-// left to the toolkit; for now nothing is drawn.
+// The clip control (the era's Animation control): plays an AVI clip without
+// sound, repeating, at the top-left corner of its area, cut at its edges.
+//
+// Open takes a clip file (relative names from the current directory), closes
+// the clip open before and shows the new clip's first frame: a missing file
+// raises 53, a file that is not a clip or whose first frame cannot be decoded
+// raises 321, and either leaves the area empty. Play plays the open clip from
+// its first frame, repeating until Close (5 when no clip is open). Frames
+// advance on the toolkit's clock, one per period of the clip's rate (see
+// vb/clip.h for the limits). Where no clip pixel lies the area shows the
+// window's background. Unloading the form closes the clip.
 class Animation : public Control {
 public:
     Animation(ControlContainer& container, std::string name, Rect layout);
+    ~Animation() override;
 
     void Open(std::string_view file);
     void Play();
@@ -193,10 +204,40 @@ public:
     // The Linux path of the open clip, "" when none is open.
     const std::string& OpenFile() const { return file_; }
     bool Playing() const { return playing_; }
+    // Playing on a loaded form: the toolkit's clock advances it.
+    bool Running() const;
+    // The time between two frames of the open clip; 0 when none is open.
+    std::chrono::microseconds FramePeriod() const;
+    // The frame shown, from 0 for the clip's first; -1 when none is open.
+    int64_t FrameIndex() const;
+    // How often the playing clip has started again from its first frame.
+    int64_t Repeats() const;
+    // The frame shown, whole (it may be larger or smaller than the area);
+    // the empty picture when no clip is open.
+    const vb::Picture& Frame() const { return frame_; }
+    // What the area shows: Width x Height pixels, the frame at the top-left
+    // cut at the edges, alpha 0 where the window's background shows; the
+    // empty picture when no clip is open or the area has no pixels.
+    const vb::Picture& Area() const { return area_; }
+
+    // The toolkit's clock reached the next frame.
+    void NextFrame();
+
+protected:
+    void PropertyChanged(Prop) override;
+    void FormStateChanged() override;
 
 private:
+    void ShowFrame();
+    void ComposeArea();
+    void SetPlaying(bool playing);
+
     std::string file_;
+    std::unique_ptr<ClipDecoder> clip_;
+    vb::Picture frame_;
+    vb::Picture area_;
     bool playing_ = false;
+    bool dying_ = false;
 };
 
 }  // namespace vb

@@ -17,6 +17,7 @@ std::string ErrorDescription(int32_t number)
     case err::PathFileAccess: return "Path/File access error";
     case err::PathNotFound: return "Path not found";
     case err::ObjectNotSet: return "Object variable or With block variable not set";
+    case err::InvalidFileFormat: return "Invalid file format";
     case err::InvalidPropertyValue: return "Invalid property value";
     case err::FormAlreadyDisplayed: return "Form already displayed; can't show modally";
     case err::NonModalOverModal: return "Can't show non-modal form when modal form is displayed";

@@ -149,20 +149,36 @@ void HeadlessToolkit::AdvanceClock(int64_t milliseconds)
 {
     const int64_t target = now_ + milliseconds;
     while (!ProgramIsEnding()) {
-        Timer* next = nullptr;
-        int64_t due = std::numeric_limits<int64_t>::max();
-        for (const auto& [timer, when] : timerDue_) {
+        Timer* timer = nullptr;
+        int64_t timerDue = std::numeric_limits<int64_t>::max();
+        for (const auto& [candidate, when] : timerDue_) {
             // Ties go to the timer made first.
-            if (when < due || (when == due && next && timer->CreationIndex() < next->CreationIndex())) {
-                next = timer;
-                due = when;
+            if (when < timerDue || (when == timerDue && timer && candidate->CreationIndex() < timer->CreationIndex())) {
+                timer = candidate;
+                timerDue = when;
             }
         }
-        if (!next || due > target)
+        Animation* clip = nullptr;
+        int64_t clipDue = std::numeric_limits<int64_t>::max();
+        for (const auto& [candidate, count] : clipCounts_) {
+            const int64_t dueUs = count.startUs + (count.frames + 1) * candidate->FramePeriod().count();
+            const int64_t when = (dueUs + 999) / 1000;
+            if (when < clipDue || (when == clipDue && clip && candidate->CreationIndex() < clip->CreationIndex())) {
+                clip = candidate;
+                clipDue = when;
+            }
+        }
+        if (timer && timerDue <= clipDue && timerDue <= target) {
+            now_ = timerDue;
+            timerDue_[timer] = timerDue + timer->Interval;
+            Dispatch([timer] { timer->Fire(); });
+        } else if (clip && clipDue <= target) {
+            now_ = clipDue;
+            ++clipCounts_[clip].frames;
+            Dispatch([clip] { clip->NextFrame(); });
+        } else {
             break;
-        now_ = due;
-        timerDue_[next] = due + next->Interval;
-        Dispatch([next] { next->Fire(); });
+        }
     }
     now_ = target;
 }
@@ -212,6 +228,14 @@ void HeadlessToolkit::TimerChanged(Timer& timer)
         timerDue_[&timer] = now_ + timer.Interval;
     else
         timerDue_.erase(&timer);
+}
+
+void HeadlessToolkit::AnimationChanged(Animation& clip)
+{
+    if (clip.Running())
+        clipCounts_[&clip] = ClipCount{now_ * 1000, 0};
+    else
+        clipCounts_.erase(&clip);
 }
 
 int64_t HeadlessToolkit::StartProgram(const ProgramStart& start)

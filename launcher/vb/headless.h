@@ -82,7 +82,11 @@ public:
     // The title bar's close box: unloads the form.
     bool CloseBox(Form& form);
 
-    // --- The virtual clock (milliseconds since the toolkit started).
+    // --- The virtual clock (milliseconds since the toolkit started). It
+    // fires the enabled timers and shows the playing clips' frames, each at
+    // its time in order (a timer before a clip frame due at the same time).
+    // A clip shows frame n after Play at n periods of its rate, rounded up
+    // to the millisecond, without drifting.
     void AdvanceClock(int64_t milliseconds);
     int64_t Now() const { return now_; }
 
@@ -125,6 +129,7 @@ public:
     void RunMain() override {}
     void MessageBox(const std::string& text, const std::string& title) override;
     void TimerChanged(Timer&) override;
+    void AnimationChanged(Animation&) override;
     int64_t StartProgram(const ProgramStart&) override;
     void ProgramEnding() override {}
     void BeforeService(Service) override;
@@ -144,6 +149,13 @@ private:
     std::multimap<Service, Error> faults_;
     int64_t now_ = 0;
     std::map<Timer*, int64_t> timerDue_;
+    // A playing clip's count: frames shown since Play, at microseconds from
+    // the toolkit's start.
+    struct ClipCount {
+        int64_t startUs;
+        int64_t frames;
+    };
+    std::map<Animation*, ClipCount> clipCounts_;
     int32_t nextHandle_ = 0x1000;
     int64_t nextTaskId_ = 1000;
     bool everStarted_ = false;

@@ -51,7 +51,7 @@ enum class Prop {
     ClientHeight,
     Icon,
     ZOrder,         // the control moved in front of or behind its siblings
-    AnimationState  // a clip control opened, played or closed a clip
+    AnimationState  // a clip control opened, played or closed a clip, or showed its next frame
 };
 
 class PropertyHost {

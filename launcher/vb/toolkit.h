@@ -16,6 +16,7 @@
 
 namespace vb {
 
+class Animation;
 class Control;
 class Form;
 class Timer;
@@ -50,6 +51,9 @@ public:
     virtual void MessageBox(const std::string& text, const std::string& title) = 0;
     // A timer's Enabled, Interval or its form's loaded state changed.
     virtual void TimerChanged(Timer&) = 0;
+    // A clip control started or stopped playing, its form was loaded or
+    // unloaded, or it is going: Running() says whether its clock runs now.
+    virtual void AnimationChanged(Animation&) = 0;
     // Starts a program that Shell has found; returns its task id.
     virtual int64_t StartProgram(const ProgramStart&) = 0;
     // The program is ending: take every window off the screen.

@@ -5,7 +5,8 @@
 //   forms.h     vb::Form, vb::Control, events, Load / Show / Hide / Unload,
 //               vb::ShowModal<F>(), vb::LoadedForm<F>(), vb::Forms()
 //   controls.h  Label, CommandButton, Image, PictureBox, OptionButton,
-//               HScrollBar, VScrollBar, Timer, Animation
+//               HScrollBar, VScrollBar, Timer, Animation (the clip control)
+//   clip.h      the clip decoder under Animation (AVI files on FFmpeg)
 //   error.h     vb::Error, vb::Err, skip mode (vb::SkipMode, vb::ResumeNext,
 //               vb::ResumeNextCondition), vb::End
 //   toolkit.h   MsgBox, vb::Run<F>(), the toolkit interface

@@ -22,6 +22,7 @@ TEST(ErrorDescription, TheUsualTexts)
         {75, "Path/File access error"},
         {76, "Path not found"},
         {91, "Object variable or With block variable not set"},
+        {321, "Invalid file format"},
         {380, "Invalid property value"},
         {400, "Form already displayed; can't show modally"},
         {481, "Invalid picture"},

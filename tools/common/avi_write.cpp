@@ -15,8 +15,6 @@ constexpr std::uint32_t kAviifKeyframe = 0x10;
 constexpr std::uint32_t kAviifNoTime = 0x100; // a palette change takes no time of its own
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
-constexpr std::size_t kMainHeaderSize = 56;
-constexpr std::size_t kStreamHeaderSize = 56;
 constexpr std::size_t kInfoHeaderSize = 40;
 
 // Run-length limits of BI_RLE8: a count is one byte, and an absolute run
@@ -229,9 +227,11 @@ std::vector<std::uint8_t> EncodeAvi8(int width, int height, int rate, int scale,
     const std::size_t hdrl = Open(out, "LIST", "hdrl");
     const std::size_t avih = Open(out, "avih");
     PutU32(out, usPerFrame);
-    PutU32(out, rate > 0 ? U32(static_cast<std::uint64_t>(largest) * static_cast<std::uint32_t>(rate) /
-                               std::max<std::uint32_t>(1, static_cast<std::uint32_t>(scale)))
-                         : 0);         // dwMaxBytesPerSec
+    PutU32(out, rate > 0 ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                               static_cast<std::uint64_t>(largest) * static_cast<std::uint32_t>(rate) /
+                                   std::max<std::uint32_t>(1, static_cast<std::uint32_t>(scale)),
+                               std::numeric_limits<std::uint32_t>::max()))
+                         : 0);         // dwMaxBytesPerSec, a hint: kept to 32 bits
     PutU32(out, 0);                    // dwPaddingGranularity
     PutU32(out, options.index ? kAvifHasIndex : 0);
     PutU32(out, framesCount);          // dwTotalFrames

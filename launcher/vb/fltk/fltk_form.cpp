@@ -292,9 +292,30 @@ private:
     ScrollBar* bar_;
 };
 
+// The clip control: the window's background, and over it what the control's
+// area shows of the current frame (the part the frame covers).
 class AnimationWidget final : public Fl_Box {
 public:
-    AnimationWidget() : Fl_Box(0, 0, 0, 0) { box(FL_NO_BOX); }
+    AnimationWidget(Animation& clip) : Fl_Box(0, 0, 0, 0), clip_(&clip) { box(FL_FLAT_BOX); }
+    void Detach() { clip_ = nullptr; }
+
+    void draw() override
+    {
+        draw_box();
+        if (!clip_)
+            return;
+        const Picture& area = clip_->Area();
+        const int coveredWidth = std::min(clip_->Frame().Width(), area.Width());
+        const int coveredHeight = std::min(clip_->Frame().Height(), area.Height());
+        if (area.IsEmpty() || coveredWidth <= 0 || coveredHeight <= 0)
+            return;
+        fl_push_clip(x(), y(), w(), h());
+        fl_draw_image(area.Rgba(), x(), y(), coveredWidth, coveredHeight, 4, area.Width() * 4);
+        fl_pop_clip();
+    }
+
+private:
+    Animation* clip_;
 };
 
 template <class W>
@@ -448,6 +469,7 @@ FormWindowPeer::~FormWindowPeer()
         DetachIf<PictureBoxWidget>(widget);
         DetachIf<OptionWidget>(widget);
         DetachIf<ScrollWidget>(widget);
+        DetachIf<AnimationWidget>(widget);
     }
     window_->Detach();
     window_->hide();
@@ -478,7 +500,7 @@ Fl_Widget* FormWindowPeer::MakeWidget(Control& control)
     case ControlKind::OptionButton: return new OptionWidget(static_cast<OptionButton&>(control));
     case ControlKind::HScrollBar:
     case ControlKind::VScrollBar: return new ScrollWidget(static_cast<ScrollBar&>(control));
-    case ControlKind::Animation: return new AnimationWidget();
+    case ControlKind::Animation: return new AnimationWidget(static_cast<Animation&>(control));
     case ControlKind::Timer: return nullptr;
     }
     return nullptr;
@@ -590,8 +612,13 @@ void FormWindowPeer::ControlChanged(Control& control, Prop id)
         Reorder(control.Container());
         return;
     }
-    if (id == Prop::Tag || id == Prop::TabIndex || id == Prop::AnimationState)
+    if (id == Prop::Tag || id == Prop::TabIndex)
         return;
+    if (id == Prop::AnimationState) {
+        if (Fl_Widget* widget = WidgetOf(control))
+            widget->redraw();
+        return;
+    }
     Apply(control);
 }
 

@@ -9,6 +9,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Tooltip.H>
 
+#include <chrono>
+
 namespace vb {
 
 namespace {
@@ -21,6 +23,24 @@ void TimerCallback(void* data)
     // Re-armed first: the event may stop the timer, which removes this.
     Fl::repeat_timeout(timer->Interval / 1000.0, TimerCallback, timer);
     Dispatch([timer] { timer->Fire(); });
+}
+
+double Seconds(std::chrono::microseconds duration)
+{
+    return static_cast<double>(duration.count()) / 1e6;
+}
+
+// A playing clip's next frame, decoded here on the window's thread: a frame
+// of the era's clips takes well under a millisecond.
+void AnimationCallback(void* data)
+{
+    auto* clip = static_cast<Animation*>(data);
+    if (!clip->Running())
+        return;
+    // Re-armed first, from the time it was due, so that the clip keeps its
+    // rate; the frame may stop the clip, which removes this.
+    Fl::repeat_timeout(Seconds(clip->FramePeriod()), AnimationCallback, clip);
+    Dispatch([clip] { clip->NextFrame(); });
 }
 
 }  // namespace
@@ -37,6 +57,7 @@ FltkToolkit::FltkToolkit()
 FltkToolkit::~FltkToolkit()
 {
     Fl::remove_timeout(TimerCallback);
+    Fl::remove_timeout(AnimationCallback);
 }
 
 std::unique_ptr<FormPeer> FltkToolkit::CreateFormPeer(Form& form)
@@ -68,6 +89,13 @@ void FltkToolkit::TimerChanged(Timer& timer)
         Fl::add_timeout(timer.Interval / 1000.0, TimerCallback, &timer);
 }
 
+void FltkToolkit::AnimationChanged(Animation& clip)
+{
+    Fl::remove_timeout(AnimationCallback, &clip);
+    if (clip.Running())
+        Fl::add_timeout(Seconds(clip.FramePeriod()), AnimationCallback, &clip);
+}
+
 int64_t FltkToolkit::StartProgram(const ProgramStart& start)
 {
     return SpawnProgram(start);
@@ -76,6 +104,7 @@ int64_t FltkToolkit::StartProgram(const ProgramStart& start)
 void FltkToolkit::ProgramEnding()
 {
     Fl::remove_timeout(TimerCallback);
+    Fl::remove_timeout(AnimationCallback);
 }
 
 }  // namespace vb

@@ -15,7 +15,8 @@
 // positions in Liberation Sans (the closest in width to the era's MS Sans
 // Serif), show tooltips, switch to the hand cursor over the controls marked
 // vbCustom, ignore Escape, and unload the form from the close box. A modal
-// form blocks every other window of the program until it goes.
+// form blocks every other window of the program until it goes. Timers and
+// playing clips run on FLTK's timeouts.
 #pragma once
 
 #include "vb/toolkit.h"
@@ -32,6 +33,7 @@ public:
     void RunMain() override;
     void MessageBox(const std::string& text, const std::string& title) override;
     void TimerChanged(Timer&) override;
+    void AnimationChanged(Animation&) override;
     int64_t StartProgram(const ProgramStart&) override;
     void ProgramEnding() override;
 };

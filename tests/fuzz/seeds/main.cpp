@@ -1,7 +1,7 @@
 // Writes one fuzz target's seed corpus into a folder, one file per input.
 //
 //   fuzz_seedgen wave <package wave file>... <folder>
-//   fuzz_seedgen bmp | sprite | triangle <folder>
+//   fuzz_seedgen bmp | sprite | triangle | clip <folder>
 #include "seeds.h"
 
 #include <cstdio>
@@ -22,7 +22,7 @@ bool ReadFile(const std::string& path, seeds::Bytes& bytes)
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s wave <package wave file>... <folder>\n       %s bmp|sprite|triangle <folder>\n",
+    std::fprintf(stderr, "usage: %s wave <package wave file>... <folder>\n       %s bmp|sprite|triangle|clip <folder>\n",
                  program, program);
     return 2;
 }
@@ -59,6 +59,8 @@ int main(int argc, char** argv)
         corpus = seeds::SpriteSeeds();
     } else if (kind == "triangle") {
         corpus = seeds::TriangleSeeds();
+    } else if (kind == "clip") {
+        corpus = seeds::ClipSeeds();
     } else {
         return Usage(argv[0]);
     }

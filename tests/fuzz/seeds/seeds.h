@@ -35,4 +35,7 @@ std::vector<Seed> SpriteSeeds();
 // perspective and affine, of every shape the set-up tells apart.
 std::vector<Seed> TriangleSeeds();
 
+// launcher_clip_fuzz: AVI clips from our own writer.
+std::vector<Seed> ClipSeeds();
+
 }  // namespace seeds

@@ -1,0 +1,216 @@
+// The clip control's costs on the headless toolkit, with 321 x 241 clips made
+// here at run time:
+// - opening a clip and showing its first frame (Open on the control: the
+//   path, the file, FFmpeg's demuxer and decoder, the first frame converted
+//   and copied into the area), after closing the clip open before;
+// - one frame of a playing clip (what each tick of the toolkit's clock does:
+//   decode, convert, copy into the area; the reopening at each repeat
+//   included), and from it the share of one core that playing at the clip's
+//   rate takes.
+// Clips: 8-bit run-length and 8-bit uncompressed from our own writer (moving
+// discs and a band of small detail on a plain background, 20 frames at 15 a
+// second), and Video-1 from Debian's ffmpeg when the command is there.
+#include "median_reporter.h"
+
+#include "avi_write.h"
+#include "bmp_write.h"
+#include "vb/headless.h"
+#include "vb/vb.h"
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 321;
+constexpr int kHeight = 241;
+constexpr int kFrames = 20;
+constexpr int kRate = 15;
+
+const std::string& ClipDir()
+{
+    static const std::string path = [] {
+        std::string pattern = (fs::temp_directory_path() / "korrin-clipbench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return path;
+}
+
+// Frames like the package's: discs circling on a plain background, and a
+// band of fine detail (as text would be) that the run-length coder must
+// write byte by byte.
+std::vector<std::vector<uint8_t>> DrawnFrames()
+{
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        std::vector<uint8_t> px(static_cast<size_t>(kWidth) * kHeight, 1);
+        for (int disc = 0; disc < 4; ++disc) {
+            const double angle = 2 * M_PI * (f / static_cast<double>(kFrames) + disc / 4.0);
+            const int cx = static_cast<int>(160 + 90 * std::cos(angle));
+            const int cy = static_cast<int>(130 + 70 * std::sin(angle));
+            for (int y = cy - 18; y <= cy + 18; ++y)
+                for (int x = cx - 18; x <= cx + 18; ++x)
+                    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 324)
+                        px[static_cast<size_t>(y) * kWidth + x] = static_cast<uint8_t>(10 + disc);
+        }
+        for (int y = 8; y < 30; ++y)
+            for (int x = 8; x < kWidth - 8; ++x)
+                if ((x * 7 + y * 13 + (x / 5) * (y / 3)) % 5 < 2)
+                    px[static_cast<size_t>(y) * kWidth + x] = 20;
+        frames.push_back(std::move(px));
+    }
+    return frames;
+}
+
+std::vector<uint8_t> Palette()
+{
+    std::vector<uint8_t> rgb(3 * 256);
+    for (int i = 0; i < 256; ++i) {
+        rgb[3 * i] = static_cast<uint8_t>(i * 37);
+        rgb[3 * i + 1] = static_cast<uint8_t>(i * 91);
+        rgb[3 * i + 2] = static_cast<uint8_t>(255 - i * 5);
+    }
+    return rgb;
+}
+
+// The clip of a kind, made on first use; "" when it cannot be made.
+std::string ClipPath(const std::string& kind)
+{
+    static std::map<std::string, std::string> made;
+    if (auto it = made.find(kind); it != made.end())
+        return it->second;
+    const std::string path = ClipDir() + "/" + kind + ".avi";
+    bool ok = false;
+    if (kind == "rle8" || kind == "raw8") {
+        const std::vector<uint8_t> palette = Palette();
+        ok = korrin::WriteBytes(path, korrin::EncodeAvi8(kWidth, kHeight, kRate, 1, DrawnFrames(), palette.data(), 256,
+                                                         kind == "rle8"));
+    } else if (kind == "msvideo1") {
+        // Video-1 wants sides in multiples of 4: 324 x 244, cut by the area.
+        const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=324x244:rate=" +
+                                    std::to_string(kRate) + " -frames:v " + std::to_string(kFrames) +
+                                    " -c:v msvideo1 '" + path + "' >/dev/null 2>&1";
+        ok = std::system(command.c_str()) == 0;
+    }
+    return made[kind] = ok ? path : std::string();
+}
+
+class ClipWindow : public vb::Form {
+public:
+    ClipWindow() : Form("ClipWindow") {}
+    vb::Animation anmAVI{*this, "anmAVI", vb::Px(240, 88, kWidth, kHeight)};
+};
+
+void BM_OpenAndShowFirstFrame(benchmark::State& state, const std::string& kind)
+{
+    const std::string path = ClipPath(kind);
+    if (path.empty()) {
+        state.SkipWithError(("no " + kind + " clip (is ffmpeg installed?)").c_str());
+        return;
+    }
+    vb::HeadlessToolkit tk;
+    ClipWindow& window = tk.Start<ClipWindow>();
+    for (auto _ : state) {
+        window.anmAVI.Open(path);
+        benchmark::DoNotOptimize(window.anmAVI.Area().Rgba());
+    }
+}
+
+void BM_PlayOneFrame(benchmark::State& state, const std::string& kind)
+{
+    const std::string path = ClipPath(kind);
+    if (path.empty()) {
+        state.SkipWithError(("no " + kind + " clip (is ffmpeg installed?)").c_str());
+        return;
+    }
+    vb::HeadlessToolkit tk;
+    ClipWindow& window = tk.Start<ClipWindow>();
+    window.anmAVI.Open(path);
+    window.anmAVI.Play();
+    for (auto _ : state) {
+        window.anmAVI.NextFrame();
+        benchmark::DoNotOptimize(window.anmAVI.Area().Rgba());
+    }
+    if (!window.anmAVI.Playing())
+        state.SkipWithError("the clip stopped playing");
+    state.counters["fps"] = 1e6 / static_cast<double>(window.anmAVI.FramePeriod().count());
+}
+
+const char* const kKinds[] = {"rle8", "raw8", "msvideo1"};
+constexpr int kRepetitions = 5;
+
+std::string RunName(const std::string& benchmark, const std::string& kind)
+{
+    return benchmark + "/" + kind + "/repeats:" + std::to_string(kRepetitions);
+}
+
+// After the table: the open times against the 30 ms target, and each kind's
+// share of one core when played at its rate against the 5% target.
+class ClipReporter : public MedianReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration && cpu_.count(run.run_name.str()) == 0)
+                cpu_[run.run_name.str()] = run.GetAdjustedCPUTime();
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                cpu_[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
+        MedianReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        MedianReporter::Finalize();
+        for (const char* kind : kKinds) {
+            if (const auto open = Time(RunName("BM_OpenAndShowFirstFrame", kind)))
+                std::printf("%-8s open and first frame: %.2f ms (target under 30 ms)\n", kind, *open / 1000.0);
+            const auto frame = cpu_.find(RunName("BM_PlayOneFrame", kind));
+            if (frame != cpu_.end())
+                std::printf("%-8s playing at %d frames a second: %.1f us CPU a frame = %.2f%% of one core "
+                            "(target under 5%%)\n",
+                            kind, kRate, frame->second, frame->second * kRate / 1e6 * 100);
+        }
+    }
+
+private:
+    std::map<std::string, double> cpu_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (const char* kind : kKinds) {
+        benchmark::RegisterBenchmark((std::string("BM_OpenAndShowFirstFrame/") + kind).c_str(), BM_OpenAndShowFirstFrame,
+                                     std::string(kind))
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
+        benchmark::RegisterBenchmark((std::string("BM_PlayOneFrame/") + kind).c_str(), BM_PlayOneFrame, std::string(kind))
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(kRepetitions);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ClipReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(ClipDir(), ignored);
+    return 0;
+}

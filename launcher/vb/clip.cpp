@@ -1,0 +1,393 @@
+#include "vb/clip.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace vb {
+
+namespace {
+
+// FFmpeg reads the clip through a buffer of this size.
+constexpr int kIoBufferSize = 32 * 1024;
+// A run of failures this long while the decoder drains ends the pass: a
+// decoder that keeps failing must not keep the window's thread.
+constexpr int kMaxDrainFailures = 64;
+// Rows of the conversion's scratch frame start on this boundary and the
+// frame has this much to spare: FFmpeg's converters write whole vectors.
+constexpr int kScratchAlign = 64;
+
+void SilenceFfmpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+bool SizeAllowed(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxClipSide && height <= kMaxClipSide &&
+           static_cast<int64_t>(width) * height <= kMaxClipPixels;
+}
+
+}  // namespace
+
+// The clip's bytes: a file kept open, or a copy in memory, read from any
+// offset so that the clip can be opened again from its start.
+struct ClipDecoder::Source {
+    std::vector<uint8_t> bytes;
+    int fd = -1;
+    int64_t size = 0;
+    int64_t pos = 0;
+
+    ~Source()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+
+    static int Read(void* opaque, uint8_t* buffer, int wanted)
+    {
+        auto* s = static_cast<Source*>(opaque);
+        if (wanted <= 0 || s->pos >= s->size)
+            return AVERROR_EOF;
+        const size_t n = static_cast<size_t>(std::min<int64_t>(wanted, s->size - s->pos));
+        if (s->fd < 0) {
+            std::memcpy(buffer, s->bytes.data() + s->pos, n);
+            s->pos += static_cast<int64_t>(n);
+            return static_cast<int>(n);
+        }
+        ssize_t got;
+        do {
+            got = pread(s->fd, buffer, n, static_cast<off_t>(s->pos));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return AVERROR(EIO);
+        if (got == 0)
+            return AVERROR_EOF;  // the file shrank since it was opened
+        s->pos += got;
+        return static_cast<int>(got);
+    }
+
+    static int64_t Seek(void* opaque, int64_t offset, int whence)
+    {
+        auto* s = static_cast<Source*>(opaque);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE)
+            return s->size;
+        int64_t base = 0;
+        if (whence == SEEK_CUR)
+            base = s->pos;
+        else if (whence == SEEK_END)
+            base = s->size;
+        else if (whence != SEEK_SET)
+            return AVERROR(EINVAL);
+        if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset))
+            return AVERROR(EINVAL);
+        s->pos = base + offset;
+        return s->pos;
+    }
+};
+
+// One opening of the clip: demuxer, decoder and converter, freed in the
+// reverse order of their making.
+struct ClipDecoder::Stream {
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    std::vector<uint8_t> scratch;
+    int index = -1;
+    bool draining = false;
+
+    ~Stream()
+    {
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    // Converts the decoded frame into rgba (resized to fit); false when the
+    // frame cannot be shown (a size beyond the limits, an unknown format).
+    bool Convert(std::vector<uint8_t>& rgba, int& width, int& height)
+    {
+        const int w = frame->width;
+        const int h = frame->height;
+        if (!SizeAllowed(w, h) || !frame->data[0])
+            return false;
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        if (frame->format == AV_PIX_FMT_PAL8) {
+            // Bottom-up clips come out with a negative stride.
+            if (!frame->data[1] || std::abs(frame->linesize[0]) < w)
+                return false;
+            rgba.resize(rowBytes * static_cast<size_t>(h));
+            PalettedToRgba(frame->data[0], frame->linesize[0], w, h, reinterpret_cast<const uint32_t*>(frame->data[1]),
+                           rgba.data());
+        } else {
+            scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                                          AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            if (!scaler)
+                return false;
+            const size_t stride = (rowBytes + kScratchAlign - 1) / kScratchAlign * kScratchAlign;
+            scratch.resize(stride * static_cast<size_t>(h) + 2 * kScratchAlign);
+            // The vector's storage is aligned to 16 only: start at the next
+            // 64-byte boundary inside it.
+            const auto base = reinterpret_cast<uintptr_t>(scratch.data());
+            uint8_t* aligned = scratch.data() + ((kScratchAlign - base % kScratchAlign) % kScratchAlign);
+            uint8_t* dst[4] = {aligned, nullptr, nullptr, nullptr};
+            int dstStride[4] = {static_cast<int>(stride), 0, 0, 0};
+            if (sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, dstStride) != h)
+                return false;
+            rgba.resize(rowBytes * static_cast<size_t>(h));
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* src = aligned + stride * static_cast<size_t>(y);
+                uint8_t* out = rgba.data() + rowBytes * static_cast<size_t>(y);
+                std::memcpy(out, src, rowBytes);
+                for (size_t x = 3; x < rowBytes; x += 4)
+                    out[x] = 255;
+            }
+        }
+        width = w;
+        height = h;
+        return true;
+    }
+};
+
+std::chrono::microseconds FrameDurationForRate(int64_t num, int64_t den)
+{
+    if (num <= 0 || den <= 0)
+        return kDefaultFrameDuration;
+    // den / num seconds, in microseconds, without overflow for any rate.
+    const long double us = static_cast<long double>(den) * 1e6L / static_cast<long double>(num);
+    const long double low = static_cast<long double>(kMinFrameDuration.count());
+    const long double high = static_cast<long double>(kMaxFrameDuration.count());
+    return std::chrono::microseconds(static_cast<int64_t>(std::clamp(us, low, high) + 0.5L));
+}
+
+void PalettedToRgba(const uint8_t* indices, int stride, int width, int height, const uint32_t* palette,
+                    uint8_t* rgba)
+{
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = palette[i];
+        const uint8_t pixel[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                                  255};
+        std::memcpy(&table[i], pixel, 4);
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = indices + static_cast<ptrdiff_t>(stride) * y;
+        uint8_t* out = rgba + static_cast<size_t>(width) * 4 * static_cast<size_t>(y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(out + 4 * static_cast<size_t>(x), &table[src[x]], 4);
+    }
+}
+
+void CopyIntoArea(const uint8_t* frame, int frameWidth, int frameHeight, uint8_t* area, int areaWidth,
+                  int areaHeight)
+{
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return;
+    const int coveredWidth = std::clamp(frameWidth, 0, areaWidth);
+    const int coveredHeight = std::clamp(frameHeight, 0, areaHeight);
+    const size_t areaRow = static_cast<size_t>(areaWidth) * 4;
+    const size_t covered = static_cast<size_t>(coveredWidth) * 4;
+    for (int y = 0; y < areaHeight; ++y) {
+        uint8_t* out = area + areaRow * static_cast<size_t>(y);
+        size_t done = 0;
+        if (y < coveredHeight && covered > 0) {
+            std::memcpy(out, frame + static_cast<size_t>(frameWidth) * 4 * static_cast<size_t>(y), covered);
+            done = covered;
+        }
+        std::memset(out + done, 0, areaRow - done);
+    }
+}
+
+// ---------------------------------------------------------------- ClipDecoder
+
+ClipDecoder::ClipDecoder(std::unique_ptr<Source> source) : source_(std::move(source))
+{
+    OpenStream();
+    if (!DecodeNext())
+        throw ClipError("no frame of the clip could be decoded");
+}
+
+ClipDecoder::~ClipDecoder() = default;
+
+std::unique_ptr<ClipDecoder> ClipDecoder::OpenFile(const std::string& path)
+{
+    SilenceFfmpeg();
+    auto source = std::make_unique<Source>();
+    source->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source->fd < 0)
+        throw ClipError("cannot open " + path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw ClipError(path + " is not a file");
+    source->size = st.st_size;
+    return std::unique_ptr<ClipDecoder>(new ClipDecoder(std::move(source)));
+}
+
+std::unique_ptr<ClipDecoder> ClipDecoder::OpenMemory(std::vector<uint8_t> bytes)
+{
+    SilenceFfmpeg();
+    auto source = std::make_unique<Source>();
+    source->size = static_cast<int64_t>(bytes.size());
+    source->bytes = std::move(bytes);
+    return std::unique_ptr<ClipDecoder>(new ClipDecoder(std::move(source)));
+}
+
+void ClipDecoder::OpenStream()
+{
+    stream_.reset();
+    source_->pos = 0;
+    auto s = std::make_unique<Stream>();
+
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (!buffer)
+        throw ClipError("out of memory");
+    s->io = avio_alloc_context(buffer, kIoBufferSize, 0, source_.get(), &Source::Read, nullptr, &Source::Seek);
+    if (!s->io) {
+        av_free(buffer);
+        throw ClipError("out of memory");
+    }
+    s->format = avformat_alloc_context();
+    if (!s->format)
+        throw ClipError("out of memory");
+    s->format->pb = s->io;
+    // Only the AVI reader: a file FFmpeg would take for something else is
+    // not a clip. On failure FFmpeg frees the context (not our reader).
+    if (avformat_open_input(&s->format, nullptr, av_find_input_format("avi"), nullptr) < 0)
+        throw ClipError("not an AVI file");
+    if (avformat_find_stream_info(s->format, nullptr) < 0)
+        throw ClipError("the AVI file's streams cannot be read");
+
+    const AVCodec* decoder = nullptr;
+    s->index = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (s->index < 0 || !decoder)
+        throw ClipError(s->index == AVERROR_DECODER_NOT_FOUND ? "no decoder for the clip's video"
+                                                              : "the AVI file holds no video");
+    for (unsigned i = 0; i < s->format->nb_streams; ++i)
+        if (static_cast<int>(i) != s->index)
+            s->format->streams[i]->discard = AVDISCARD_ALL;
+    const AVStream* video = s->format->streams[s->index];
+    if (!SizeAllowed(video->codecpar->width, video->codecpar->height))
+        throw ClipError("the clip's frame size is out of range");
+
+    s->codec = avcodec_alloc_context3(decoder);
+    if (!s->codec)
+        throw ClipError("out of memory");
+    if (avcodec_parameters_to_context(s->codec, video->codecpar) < 0)
+        throw ClipError("the clip's video cannot be decoded");
+    // One thread: the window's own; frames are small.
+    s->codec->thread_count = 1;
+    s->codec->max_pixels = kMaxClipPixels;
+    if (avcodec_open2(s->codec, decoder, nullptr) < 0)
+        throw ClipError("the clip's video cannot be decoded");
+    s->frame = av_frame_alloc();
+    s->packet = av_packet_alloc();
+    if (!s->frame || !s->packet)
+        throw ClipError("out of memory");
+
+    // In an AVI file each video chunk is one tick of the stream's time
+    // base, the header's scale / rate (FFmpeg puts its own rate in place of
+    // a zero one).
+    frameDuration_ = FrameDurationForRate(video->time_base.den, video->time_base.num);
+    stream_ = std::move(s);
+}
+
+bool ClipDecoder::DecodeNext()
+{
+    Stream& s = *stream_;
+    int failures = 0;
+    for (;;) {
+        const int received = avcodec_receive_frame(s.codec, s.frame);
+        if (received == 0) {
+            const bool shown = s.Convert(rgba_, width_, height_);
+            av_frame_unref(s.frame);
+            if (shown)
+                return true;
+            continue;
+        }
+        if (received == AVERROR_EOF)
+            return false;
+        if (s.draining) {
+            // A frame that failed while draining; the next may still come.
+            if (received == AVERROR(EAGAIN) || ++failures > kMaxDrainFailures)
+                return false;
+            continue;
+        }
+        if (av_read_frame(s.format, s.packet) < 0) {
+            // The end of the file (or a part that cannot be read): what the
+            // decoder still holds comes out, then the pass ends.
+            s.draining = true;
+            if (avcodec_send_packet(s.codec, nullptr) < 0)
+                return false;
+            continue;
+        }
+        if (s.packet->stream_index == s.index)
+            avcodec_send_packet(s.codec, s.packet);  // a packet that fails is skipped
+        av_packet_unref(s.packet);
+    }
+}
+
+bool ClipDecoder::Next()
+{
+    if (!stream_)
+        return false;
+    if (framesPerPass_ == 1) {
+        ++repeats_;  // a still picture: nothing to decode again
+        return true;
+    }
+    if (DecodeNext()) {
+        ++frameIndex_;
+        return true;
+    }
+    if (framesPerPass_ == 0)
+        framesPerPass_ = frameIndex_ + 1;
+    if (!Rewind())
+        return false;
+    ++repeats_;
+    return true;
+}
+
+bool ClipDecoder::Rewind()
+{
+    // Opened again rather than sought: after a seek FFmpeg keeps the palette
+    // that the clip's last palette change set, and the first frames of the
+    // repeat would show in the wrong colours.
+    try {
+        OpenStream();
+    } catch (const ClipError&) {
+        stream_.reset();
+        return false;
+    }
+    if (!DecodeNext()) {
+        stream_.reset();
+        return false;
+    }
+    frameIndex_ = 0;
+    return true;
+}
+
+}  // namespace vb

@@ -1,0 +1,446 @@
+// The clip decoder on its own: clips made by Debian's ffmpeg and by our own
+// writer, frame for frame against ffmpeg's decoding, palettes, rates, the
+// pixel conversion and the copy into the control's area.
+#include "vb/clip.h"
+
+#include "avi_write.h"
+#include "vb_clip_test_support.h"
+#include "vb_test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Frames = std::vector<Bytes>;
+using std::chrono::microseconds;
+
+// Every frame of one pass, first to last, as the decoder gives them.
+Frames OnePass(vb::ClipDecoder& clip)
+{
+    Frames frames{clip.Rgba()};
+    while (clip.Next() && clip.Repeats() == 0)
+        frames.push_back(clip.Rgba());
+    return frames;
+}
+
+Bytes Joined(const Frames& frames)
+{
+    Bytes out;
+    for (const Bytes& f : frames)
+        out.insert(out.end(), f.begin(), f.end());
+    return out;
+}
+
+Bytes SmallClip(int width, int height, int frames, bool rle, int rate = 15, int scale = 1)
+{
+    Frames indices;
+    for (int f = 0; f < frames; ++f)
+        indices.push_back(cliptest::MixedIndices(width, height, 7 + f));
+    const Bytes palette = cliptest::RampPalette();
+    return korrin::EncodeAvi8(width, height, rate, scale, indices, palette.data(), 256, rle);
+}
+
+// ------------------------------------------------------------ clips made by ffmpeg
+
+struct FfmpegCase {
+    const char* name;
+    const char* arguments;  // ffmpeg's input and encoder
+    int width;
+    int height;
+};
+
+const FfmpegCase kFfmpegCases[] = {
+    {"raw 24-bit, odd width", "-f lavfi -i testsrc=size=321x241:rate=10 -c:v rawvideo -pix_fmt bgr24", 321, 241},
+    {"raw 24-bit, tiny", "-f lavfi -i testsrc=size=7x3:rate=10 -c:v rawvideo -pix_fmt bgr24", 7, 3},
+    {"raw 8-bit, a new palette every frame",
+     "-f lavfi -i 'testsrc=size=321x241:rate=10,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1' "
+     "-c:v rawvideo -pix_fmt pal8",
+     321, 241},
+    {"raw 16-bit", "-f lavfi -i testsrc=size=33x17:rate=10 -c:v rawvideo -pix_fmt rgb555le", 33, 17},
+    {"Video-1", "-f lavfi -i testsrc=size=320x240:rate=10 -c:v msvideo1", 320, 240},
+    {"Cinepak", "-f lavfi -i testsrc=size=320x240:rate=10 -c:v cinepak", 320, 240},
+};
+
+class ClipDecoderFfmpeg : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!cliptest::HaveFfmpeg())
+            GTEST_SKIP() << "the ffmpeg command is not installed";
+    }
+    vbtest::TempDir dir_;
+};
+
+TEST_F(ClipDecoderFfmpeg, ClipsMadeByFfmpegDecodeAsFfmpegDecodesThem)
+{
+    for (const FfmpegCase& c : kFfmpegCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ / "clip.avi";
+        ASSERT_TRUE(cliptest::FfmpegMake(std::string(c.arguments) + " -frames:v 5", path));
+        const Bytes expected = cliptest::FfmpegDecode(path);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 4 * 5);
+
+        auto clip = vb::ClipDecoder::OpenFile(path);
+        EXPECT_EQ(clip->Width(), c.width);
+        EXPECT_EQ(clip->Height(), c.height);
+        EXPECT_EQ(clip->FrameDuration(), microseconds(100'000));
+        const Frames pass = OnePass(*clip);
+        EXPECT_EQ(pass.size(), 5u);
+        EXPECT_EQ(clip->FramesPerPass(), 5);
+        EXPECT_TRUE(Joined(pass) == expected) << "the frames differ from ffmpeg's";
+    }
+}
+
+TEST_F(ClipDecoderFfmpeg, OurRunLengthAndRawClipsDecodeAsFfmpegDecodesThem)
+{
+    for (bool rle : {false, true}) {
+        for (int width : {1, 2, 321}) {
+            SCOPED_TRACE(std::string(rle ? "run-length" : "raw") + " width " + std::to_string(width));
+            const std::string path = dir_ / "ours.avi";
+            vbtest::WriteFile(path, SmallClip(width, 241, 3, rle));
+            auto clip = vb::ClipDecoder::OpenFile(path);
+            EXPECT_TRUE(Joined(OnePass(*clip)) == cliptest::FfmpegDecode(path));
+        }
+    }
+}
+
+// ------------------------------------------------------------ our own clips
+
+TEST(ClipDecoder, FramesComeOutAsTheirIndicesThroughThePalette)
+{
+    const Bytes palette = cliptest::RampPalette();
+    for (bool rle : {false, true}) {
+        SCOPED_TRACE(rle ? "run-length" : "raw");
+        Frames indices;
+        for (int f = 0; f < 3; ++f)
+            indices.push_back(cliptest::MixedIndices(321, 241, 40 + f));
+        auto clip = vb::ClipDecoder::OpenMemory(korrin::EncodeAvi8(321, 241, 15, 1, indices, palette.data(), 256, rle));
+        const Frames pass = OnePass(*clip);
+        ASSERT_EQ(pass.size(), 3u);
+        for (size_t f = 0; f < pass.size(); ++f)
+            EXPECT_TRUE(pass[f] == cliptest::ThroughPalette(indices[f], palette)) << "frame " << f;
+    }
+}
+
+TEST(ClipDecoder, PaletteChangesShowFromTheirFrameOnAndTheRepeatStartsWithTheFirstPalette)
+{
+    const Bytes first = cliptest::RampPalette();
+    Bytes second(3 * 256);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<uint8_t>(255 - first[i]);
+    const Bytes indices = cliptest::MixedIndices(17, 5, 3);
+    korrin::Avi8Options options;
+    options.paletteChanges.push_back({1, 0, second});
+    for (bool rle : {false, true}) {
+        for (bool index : {true, false}) {
+            SCOPED_TRACE(std::string(rle ? "run-length" : "raw") + (index ? "" : ", no index"));
+            options.rle = rle;
+            options.index = index;
+            auto clip = vb::ClipDecoder::OpenMemory(
+                korrin::EncodeAvi8(17, 5, 15, 1, {indices, indices, indices}, first.data(), 256, options));
+            EXPECT_TRUE(clip->Rgba() == cliptest::ThroughPalette(indices, first));
+            ASSERT_TRUE(clip->Next());
+            EXPECT_TRUE(clip->Rgba() == cliptest::ThroughPalette(indices, second));
+            ASSERT_TRUE(clip->Next());
+            EXPECT_TRUE(clip->Rgba() == cliptest::ThroughPalette(indices, second));
+            ASSERT_TRUE(clip->Next());
+            EXPECT_EQ(clip->Repeats(), 1);
+            EXPECT_EQ(clip->FrameIndex(), 0);
+            EXPECT_TRUE(clip->Rgba() == cliptest::ThroughPalette(indices, first)) << "the repeat kept the changed palette";
+        }
+    }
+}
+
+TEST(ClipDecoder, TheClipRepeatsForeverFromItsFirstFrame)
+{
+    auto clip = vb::ClipDecoder::OpenMemory(SmallClip(9, 4, 4, true));
+    const Frames pass = OnePass(*clip);
+    ASSERT_EQ(pass.size(), 4u);
+    for (int repeat = 1; repeat <= 3; ++repeat) {
+        EXPECT_EQ(clip->Repeats(), repeat);
+        for (size_t f = 0; f < pass.size(); ++f) {
+            EXPECT_EQ(clip->FrameIndex(), static_cast<int64_t>(f));
+            EXPECT_TRUE(clip->Rgba() == pass[f]) << "repeat " << repeat << " frame " << f;
+            ASSERT_TRUE(clip->Next());
+        }
+    }
+}
+
+TEST(ClipDecoder, AStillPictureRepeatsWithoutChanging)
+{
+    auto clip = vb::ClipDecoder::OpenMemory(SmallClip(5, 5, 1, false));
+    const Bytes still = clip->Rgba();
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(clip->Next());
+        EXPECT_EQ(clip->Repeats(), i);
+        EXPECT_EQ(clip->FrameIndex(), 0);
+        EXPECT_TRUE(clip->Rgba() == still);
+    }
+}
+
+TEST(ClipDecoder, RewindGoesBackToTheFirstFrame)
+{
+    auto clip = vb::ClipDecoder::OpenMemory(SmallClip(6, 6, 3, true));
+    const Bytes first = clip->Rgba();
+    ASSERT_TRUE(clip->Next());
+    ASSERT_TRUE(clip->Next());
+    EXPECT_FALSE(clip->Rgba() == first);
+    ASSERT_TRUE(clip->Rewind());
+    EXPECT_EQ(clip->FrameIndex(), 0);
+    EXPECT_TRUE(clip->Rgba() == first);
+}
+
+TEST(ClipDecoder, TheFrameDurationIsOnePeriodOfTheHeadersRateWithinLimits)
+{
+    const struct {
+        int rate;
+        int scale;
+        microseconds expected;
+    } cases[] = {
+        {15, 1, microseconds(66'667)},
+        {2997, 100, microseconds(33'367)},
+        {1000000, 66667, microseconds(66'667)},
+        {100, 1, microseconds(10'000)},
+        {1000000, 1, vb::kMinFrameDuration},       // a million frames a second
+        {1, 100, vb::kMaxFrameDuration},           // one frame every 100 s
+        {0, 1, microseconds(40'000)},              // no rate: FFmpeg takes 25 a second
+        {15, 0, microseconds(40'000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + "/" + std::to_string(c.scale));
+        auto clip = vb::ClipDecoder::OpenMemory(SmallClip(4, 4, 2, true, c.rate, c.scale));
+        EXPECT_EQ(clip->FrameDuration(), c.expected);
+    }
+}
+
+TEST(ClipDecoder, FrameDurationForRateClampsAndFallsBack)
+{
+    const struct {
+        int64_t num;
+        int64_t den;
+        microseconds expected;
+    } cases[] = {
+        {15, 1, microseconds(66'667)},
+        {30000, 1001, microseconds(33'367)},
+        {0, 1, vb::kDefaultFrameDuration},
+        {-15, 1, vb::kDefaultFrameDuration},
+        {15, 0, vb::kDefaultFrameDuration},
+        {INT64_MAX, 1, vb::kMinFrameDuration},
+        {1, INT64_MAX, vb::kMaxFrameDuration},
+        {1, 10, microseconds(10'000'000)},
+        {101, 1, vb::kMinFrameDuration},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vb::FrameDurationForRate(c.num, c.den), c.expected) << c.num << "/" << c.den;
+}
+
+// ------------------------------------------------------------ what fails
+
+TEST(ClipDecoder, WhatIsNotAPlayableClipFailsToOpen)
+{
+    const Bytes good = SmallClip(8, 8, 3, false);
+    const size_t firstFrame = [&] {
+        const char tag[] = "00dc";
+        return static_cast<size_t>(std::search(good.begin(), good.end(), tag, tag + 4) - good.begin());
+    }();
+    const Bytes bitmap = [] {
+        Bytes b(58, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        return b;
+    }();
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}},
+        {"a bitmap's start", bitmap},
+        {"a wave file's header", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}},
+        {"the headers alone", Bytes(good.begin(), good.begin() + 200)},
+        {"cut before the first frame's pixels", Bytes(good.begin(), good.begin() + static_cast<ptrdiff_t>(firstFrame) + 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(vb::ClipDecoder::OpenMemory(c.bytes), vb::ClipError);
+    }
+    EXPECT_THROW(vb::ClipDecoder::OpenFile("/nonexistent/clip.avi"), vb::ClipError);
+    vbtest::TempDir dir;
+    EXPECT_THROW(vb::ClipDecoder::OpenFile(dir.path()), vb::ClipError);
+}
+
+TEST(ClipDecoder, AClipCutAfterItsFirstFramesPlaysTheFramesItHas)
+{
+    const Bytes good = SmallClip(8, 8, 6, false);
+    // Two whole frames and the start of the third's chunk header. (A frame
+    // cut inside its pixels is FFmpeg's to show as it can.)
+    const char tag[] = "00dc";
+    auto at = good.begin();
+    for (int i = 0; i < 3; ++i)
+        at = std::search(at + 1, good.end(), tag, tag + 4);
+    auto clip = vb::ClipDecoder::OpenMemory(Bytes(good.begin(), at + 6));
+    const Frames pass = OnePass(*clip);
+    EXPECT_EQ(pass.size(), 2u);
+    EXPECT_EQ(clip->Repeats(), 1);
+}
+
+TEST(ClipDecoder, AFrameSizeBeyondTheLimitsIsRefused)
+{
+    // The header claims a huge picture; the frames are a few bytes of
+    // run-length data that would fill it.
+    const Bytes small = SmallClip(3, 3, 1, true);
+    for (const auto& [width, height] : {std::pair{vb::kMaxClipSide + 1, 2}, std::pair{2, vb::kMaxClipSide + 1},
+                                        std::pair{vb::kMaxClipSide, vb::kMaxClipSide}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        Bytes big = small;
+        // avih's width and height, strh's frame and strf's size all say so.
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                big[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        const char strf[] = "strf";
+        const size_t f = static_cast<size_t>(std::search(big.begin(), big.end(), strf, strf + 4) - big.begin());
+        put32(f + 12, static_cast<uint32_t>(width));
+        put32(f + 16, static_cast<uint32_t>(height));
+        EXPECT_THROW(vb::ClipDecoder::OpenMemory(big), vb::ClipError);
+    }
+}
+
+// Collects what is written to the process's standard error meanwhile.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile()), saved_(dup(2))
+    {
+        std::fflush(stderr);
+        dup2(fileno(file_), 2);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::fclose(file_);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_;
+};
+
+TEST(ClipDecoder, ABrokenClipPrintsNothing)
+{
+    const Bytes good = SmallClip(8, 8, 3, false);
+    StderrCapture capture;
+    // FFmpeg warns of a zero rate and of a file cut short, unless silenced.
+    auto zeroRate = vb::ClipDecoder::OpenMemory(SmallClip(4, 4, 2, true, 0, 1));
+    while (zeroRate->Repeats() == 0 && zeroRate->Next()) {
+    }
+    try {
+        vb::ClipDecoder::OpenMemory(Bytes(good.begin(), good.begin() + 1300));  // cut inside its first frame
+    } catch (const vb::ClipError&) {
+    }
+    EXPECT_THROW(vb::ClipDecoder::OpenMemory(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}), vb::ClipError);
+    EXPECT_EQ(capture.Text(), "");
+}
+
+// ------------------------------------------------------------ conversion and copy
+
+// The plain model: each pixel's index looked up and taken apart by shifts.
+Bytes ModelPaletted(const Bytes& indices, int stride, int width, int height, const uint32_t* palette)
+{
+    Bytes out;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = palette[indices[static_cast<size_t>(y) * stride + x]];
+            out.push_back(static_cast<uint8_t>((c >> 16) & 0xFF));
+            out.push_back(static_cast<uint8_t>((c >> 8) & 0xFF));
+            out.push_back(static_cast<uint8_t>(c & 0xFF));
+            out.push_back(255);
+        }
+    return out;
+}
+
+TEST(ClipConversion, PalettedPixelsMatchThePlainModelForEveryWidthAndStride)
+{
+    std::mt19937 rng(5);
+    uint32_t palette[256];
+    for (uint32_t& c : palette)
+        c = static_cast<uint32_t>(rng());  // alpha bytes of every value
+    for (const auto& [width, height, stride] : {std::tuple{1, 1, 1}, std::tuple{321, 241, 336}, std::tuple{3, 5, 64},
+                                                std::tuple{17, 2, 17}, std::tuple{255, 3, 256}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " stride " + std::to_string(stride));
+        Bytes indices(static_cast<size_t>(stride) * height);
+        for (uint8_t& i : indices)
+            i = static_cast<uint8_t>(rng());
+        Bytes out(static_cast<size_t>(width) * height * 4, 0xCD);
+        vb::PalettedToRgba(indices.data(), stride, width, height, palette, out.data());
+        EXPECT_TRUE(out == ModelPaletted(indices, stride, width, height, palette));
+    }
+}
+
+// The plain model of the area: each area pixel is the frame's pixel at the
+// same place when there is one, else 0.
+Bytes ModelArea(const Bytes& frame, int fw, int fh, int aw, int ah)
+{
+    Bytes out;
+    for (int y = 0; y < ah; ++y)
+        for (int x = 0; x < aw; ++x)
+            for (int k = 0; k < 4; ++k)
+                out.push_back(x < fw && y < fh ? frame[(static_cast<size_t>(y) * fw + x) * 4 + k] : 0);
+    return out;
+}
+
+TEST(ClipConversion, TheAreaShowsTheFrameAtItsTopLeftCutAtItsEdges)
+{
+    const struct {
+        const char* name;
+        int fw, fh, aw, ah;
+    } cases[] = {
+        {"same size", 321, 241, 321, 241}, {"smaller", 160, 120, 321, 241}, {"larger", 640, 480, 321, 241},
+        {"wider, shorter", 400, 100, 321, 241}, {"narrower, taller", 100, 400, 321, 241},
+        {"one pixel", 1, 1, 321, 241}, {"into a one-pixel area", 5, 5, 1, 1},
+    };
+    std::mt19937 rng(9);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes frame(static_cast<size_t>(c.fw) * c.fh * 4);
+        for (uint8_t& b : frame)
+            b = static_cast<uint8_t>(rng() | 1);
+        Bytes area(static_cast<size_t>(c.aw) * c.ah * 4, 0xCD);
+        vb::CopyIntoArea(frame.data(), c.fw, c.fh, area.data(), c.aw, c.ah);
+        EXPECT_TRUE(area == ModelArea(frame, c.fw, c.fh, c.aw, c.ah));
+    }
+    uint8_t untouched = 0xCD;
+    vb::CopyIntoArea(nullptr, 0, 0, &untouched, 0, 0);
+    EXPECT_EQ(untouched, 0xCD);
+}
+
+}  // namespace
