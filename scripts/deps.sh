@@ -27,8 +27,9 @@ PACKAGES=(
   # xdpyinfo (x11-utils), import, convert and compare (imagemagick), and the
   # ffmpeg and ffprobe commands the clip tests make and read clips with.
   # xvfb-run, the way to start the launcher where there is no display, needs
-  # xauth, which xvfb only recommends.
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg
+  # xauth, which xvfb only recommends. The performance test's full screen is
+  # also checked under a window manager, openbox.
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox
 )
 
 missing=()
