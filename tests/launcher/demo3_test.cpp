@@ -10,6 +10,7 @@
 #include "module1.h"
 
 #include "demo3_test_support.h"
+#include "launcher_test_support.h"
 #include "ds/backend.h"
 #include "ds/recording.h"
 #include "vb/headless.h"
@@ -45,26 +46,14 @@ Bytes SourceSamples(int i)
     return SampleBytes(2000, static_cast<uint8_t>(i));
 }
 
-class Demo3Test : public ::testing::Test {
+class Demo3Test : public launchertest::LauncherWindowTest {
 public:  // the tables' set-up steps reach in through a reference
-    Demo3Test()
-        : appDir(root / "Korrin Demo"),
-          demo3Dir(appDir + "/demo3"),
-          driveC(root / "drive c"),
-          drive("KORRIN_DRIVE_C", driveC)
-    {
-    }
+    Demo3Test() : demo3Dir(appDir + "/demo3") {}
 
     void SetUp() override
     {
-        vbtest::MakeDir(driveC + "/Program Files/korrindemo");
+        LauncherWindowTest::SetUp();
         WritePackageFiles();
-        savedAppPath = vb::App.Path;
-        vb::App.Path = appDir;
-        sound = std::make_shared<ds::RecordingBackend>();
-        ds::InstallBackend(sound);
-        DropSoundObjects();
-        vb::Err.Clear();
     }
 
     // The four wave files, the programs the window starts and the registry file.
@@ -78,28 +67,11 @@ public:  // the tables' set-up steps reach in through a reference
         vbtest::WriteProgram(appDir + "/demo5/Orrin Rezezi Demo/rvdemo", kScript);
     }
 
-    void TearDown() override
-    {
-        tk.reset();
-        DropSoundObjects();
-        ds::InstallBackend(nullptr);
-        vb::App.Path = savedAppPath;
-    }
-
-    static void DropSoundObjects()
-    {
-        gPrimaryBuffer = nullptr;
-        gListener = nullptr;
-        gDirectSound = nullptr;
-    }
-
-    // A new run of the program, up to its main window.
+    // A new run of the program, up to its main window, with the sound
+    // service started.
     Main& Start()
     {
-        tk.reset();
-        DropSoundObjects();
-        tk = std::make_unique<vb::HeadlessToolkit>();
-        Main& main = tk->Start<Main>();
+        Main& main = LauncherWindowTest::Start();
         EXPECT_EQ(main.DSStatus, 1);
         return main;
     }
@@ -109,27 +81,10 @@ public:  // the tables' set-up steps reach in through a reference
     // program made before the window loaded are forgotten.
     void Visit(Main& main, const std::function<void(Demo3&)>& body)
     {
-        bool opened = false;
-        tk->OnModal<Demo3>([&](Demo3& demo) {
-            opened = true;
-            body(demo);
-            if (demo.IsLoaded() && !tk->Ended()) {
-                EXPECT_TRUE(tk->Click(demo.cmdMain));
-            }
-        });
         sound->ClearCalls();
-        EXPECT_TRUE(tk->Click(main.cmdDemo3));
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(LauncherWindowTest::Visit<Demo3>(main, &Main::cmdDemo3, body));
     }
     void Visit(const std::function<void(Demo3&)>& body) { Visit(Start(), body); }
-
-    std::vector<std::string> MessageTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : tk->MessageBoxes())
-            texts.push_back(box.Text);
-        return texts;
-    }
 
     // The calls of one kind, as texts.
     std::vector<std::string> Calls(ds::Op op) const
@@ -182,16 +137,7 @@ public:  // the tables' set-up steps reach in through a reference
         return {demo.Label9.Caption, demo.Label12.Caption, demo.Label14.Caption, demo.Label17.Caption};
     }
 
-    // Declared first: restored last.
-    vbtest::CwdGuard cwd;
-    vbtest::TempDir root;
-    std::string appDir;
     std::string demo3Dir;
-    std::string driveC;
-    vbtest::EnvGuard drive;
-    std::string savedAppPath;
-    std::shared_ptr<ds::RecordingBackend> sound;
-    std::unique_ptr<vb::HeadlessToolkit> tk;
 };
 
 const std::vector<std::string> kDigits = {"1", "2", "3", "4"};

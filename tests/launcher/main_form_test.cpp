@@ -12,11 +12,11 @@
 #include "main_form.h"
 #include "module1.h"
 
-#include "bmp_write.h"
 #include "ds/backend.h"
 #include "ds/recording.h"
 #include "vb/headless.h"
 #include "vb/vb.h"
+#include "launcher_test_support.h"
 #include "vb_test_support.h"
 
 #include <gmock/gmock.h>
@@ -40,49 +40,25 @@ const std::string kNoSound = "Problem Opening DirectSound, not available";
 const std::string kNoDemo3 = "Problem Opening DirectSound, Demo3 not available";
 const std::string kProgram = "#!/bin/sh\nexit 0\n";
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public launchertest::LauncherWindowTest {
 public:  // the tables' set-up steps reach in through a reference
-    MainWindowTest()
-        : appDir(root / "Korrin 'Demo' pkg"),
-          driveC(root / "drive c"),
-          windir(root / "WINDOWS"),
-          drive("KORRIN_DRIVE_C", driveC),
-          windirVariable("windir", windir)
-    {
-    }
+    MainWindowTest() : windir(root / "WINDOWS"), windirVariable("windir", windir) {}
 
     void SetUp() override
     {
+        LauncherWindowTest::SetUp();
         for (const char* folder : {"Demo1", "Demo2", "demo3", "directx", "setup"})
             MakeDir(appDir + "/" + folder);
         // The comparison grid opens only with its first picture.
-        const uint8_t grey[3] = {0x80, 0x80, 0x80};
-        WriteFile(appDir + "/Demo1/vireo0.bmp", korrin::EncodeBmp24(1, 1, grey));
-        MakeDir(driveC + "/Program Files/korrindemo");  // installed: no first-run setup
+        WriteFile(appDir + "/Demo1/vireo0.bmp", launchertest::SolidBitmap(1, 1, 0x808080));
         MakeDir(windir + "/system");
-        savedAppPath = vb::App.Path;
         savedLegalCopyright = vb::App.LegalCopyright;
-        vb::App.Path = appDir;
-        sound = std::make_shared<ds::RecordingBackend>();
-        ds::InstallBackend(sound);
-        DropSoundObjects();
-        vb::Err.Clear();
     }
 
     void TearDown() override
     {
-        tk.reset();
-        DropSoundObjects();
-        ds::InstallBackend(nullptr);
-        vb::App.Path = savedAppPath;
+        LauncherWindowTest::TearDown();
         vb::App.LegalCopyright = savedLegalCopyright;
-    }
-
-    static void DropSoundObjects()
-    {
-        gPrimaryBuffer = nullptr;
-        gListener = nullptr;
-        gDirectSound = nullptr;
     }
 
     // A fresh run of the program: a new toolkit, and the sound service's
@@ -94,31 +70,13 @@ public:  // the tables' set-up steps reach in through a reference
         tk = std::make_unique<vb::HeadlessToolkit>();
         return *tk;
     }
-    Main& Start() { return NewRun().Start<Main>(); }
-
-    std::vector<std::string> MessageTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : tk->MessageBoxes())
-            texts.push_back(box.Text);
-        return texts;
-    }
 
     // Registers the handler of the next modal window, of any class.
     void OnNextWindow(std::function<void(vb::Form&)> handler) { tk->OnModal(std::move(handler)); }
 
-    // Declared first: restored last.
-    vbtest::CwdGuard cwd;
-    vbtest::TempDir root;
-    std::string appDir;
-    std::string driveC;
     std::string windir;
-    vbtest::EnvGuard drive;
     vbtest::EnvGuard windirVariable;
-    std::string savedAppPath;
     std::string savedLegalCopyright;
-    std::shared_ptr<ds::RecordingBackend> sound;
-    std::unique_ptr<vb::HeadlessToolkit> tk;
 };
 
 // ------------------------------------------------------------ the window
