@@ -70,8 +70,8 @@ await_line "^HScroll1_Change 10$"
 
 # --- 4. the modal child, opened from the keyboard: the radius bar has the
 # focus after the drag; Tab goes on to "Exit", then round to "Open", and
-# Enter presses the button that has the focus.
-xdotool key Tab Tab Return
+# Space presses the button that has the focus.
+xdotool key Tab Tab space
 await_line "^VbChild.Form_Load$"
 child=$(await_window VbChild)
 xwininfo -id "$child" | grep -q '"Korrin Vireo Demo"' || fail "child title"
@@ -122,11 +122,17 @@ await_line "^cmdCount_Click 3$"
 # --- 5. the timer ticks on its own
 await_line "^Timer1_Timer 3$"
 
-# --- 6. Enter presses the default button when no button has the focus
+# --- 6. Enter presses the default button wherever the focus stands: on the
+# plane bar, and on another button ("Open", round from the plane bar past
+# the radius bar and "Exit"), which Enter leaves alone.
 click 360 137                      # the plane bar takes the focus
 await_line "^VScroll1_Change 5$"
 xdotool key Return
 await_line "^cmdCount_Click 4$"
+xdotool key Tab Tab Tab Return
+await_line "^cmdCount_Click 5$"
+sleep 0.3
+[ "$(lines_matching '^cmdChild_Click$')" = 1 ] || fail "Enter pressed the focused button, not the default one"
 
 # --- 7. a failure nobody takes up: a message box, then the end
 click 140 103
@@ -140,11 +146,21 @@ await_end
 grep -q "cmdFail_Click went on" "$work/log" && fail "the failing procedure went on"
 await_line "^ended$"
 
-# --- 8. again: "Exit" in the child ends everything without the opener resuming
+# --- 8. again: in the child, which has no default button, Enter presses the
+# button that has the focus, the first in tab order ("&Main"); "Exit" in the
+# child ends everything without the opener resuming.
 "$program" >"$work/log" 2>&1 &
 pid=$!
 enter VbDemo "" 400 300
 await_line "^VbDemo shown"
+click 48 88
+child=$(await_window VbChild)
+xdotool key Return
+await_line "^VbChild.Form_Unload$"
+await_line "^cmdChild_Click resumed$"
+await_gone window_of VbChild || fail "Enter did not close the child"
+[ "$(lines_matching '^cmdCount_Click')" = 0 ] || fail "Enter in the child reached the default button beneath it"
+focus "$(window_of VbDemo)"
 click 48 88
 child=$(await_window VbChild)
 read -r cx cy cw ch < <(geometry "$child")
@@ -153,6 +169,6 @@ click 203 103                      # the child's "E&xit"
 await_end
 await_line "^VbDemo.Form_Unload$"
 await_line "^ended$"
-grep -q "cmdChild_Click resumed" "$work/log" && fail "the opener resumed after End"
+[ "$(lines_matching '^cmdChild_Click resumed$')" = 1 ] || fail "the opener resumed after End"
 
 echo "vb_fltk: all checks passed"
