@@ -1,43 +1,41 @@
 #!/usr/bin/env bash
 # The comparison grid, the charts and the outside-program windows as a user
-# meets them, from a copy of the package folder: "Run Demo&1" opens the grid
-# in Main's place with "vireo0.bmp" in the display area; two cells show their
-# own bitmaps and a second click on the last empties the area; the first
-# chart button opens "chart1.bmp" over the grid and a click on the picture
-# closes it; "&Main" brings Main back. "Run Demo&2" opens the chart menu,
-# whose third button opens its chart window, closed by a click; "Run Demo&4"
-# starts the listening demo from "demo4" by its picture button; "Run Demo&5"
-# imports the first game's registry file minimised, then starts the game,
-# both in the game's folder; "&Exit" ends the program with status 0.
-# Clip mode is left to a script of its own once clips play.
-# Pictures the package lacks are made here; stand-ins take the place of the
-# outside programs and write down how they were started.
+# meets them, from a copy of the package folder with its own pictures and
+# clips: "Run Demo&1" opens the grid in Main's place with "vireo0.bmp" in the
+# display area; two cells show their own bitmaps and a second click on the
+# last empties the area. "Switch to Orlek Zarn" empties it too; a cell then
+# plays its clip, two screenshots half a second apart showing two different
+# frames of it as ffmpeg decodes them; the first chart button opens
+# "chart1.bmp" over the grid, a click on the picture closes it, and the clip
+# is closed with the selection; "&Main" brings Main back. "Run Demo&2" opens
+# the chart menu, whose third button opens its chart window, closed by a
+# click; in "Run Demo&4", which opens with the focus on "&Main", Enter starts
+# the listening demo from "demo4" (and so does its picture button) while the
+# window stays; "Run Demo&5" imports the first game's registry file
+# minimised, then starts the game, both in the game's folder, and "&Main"
+# brings Main back with the launcher's folder current; "&Exit" ends the
+# program with status 0.
+# Stand-ins take the place of the outside programs and write down how they
+# were started.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
 test_name=korrindemo_demo1245
 source "$(dirname "$0")/korrindemo_common.inc"
 
-[ -x "$package/korrindemo" ] || fail "no korrindemo in $package"
+command -v ffmpeg >/dev/null || fail "the ffmpeg command is not installed (scripts/deps.sh)"
+copy_installed_package
 
-app="$work/Korrin Demo"
-cp -r "$package" "$app"
-export KORRIN_DRIVE_C="$work/drive_c"
-mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed: no first-run setup
-
-# --- The package's pictures, or ones of our own where it has none yet.
-cells=()
+# --- The package's pictures and clips, all of which this test looks at.
 for stem in vireo oskaro drimble pellanor qel; do
-  for digit in 0 1 2 3 4; do cells+=("$stem$digit"); done
+  for digit in 0 1 2 3 4; do
+    [ -s "$app/Demo1/$stem$digit.bmp" ] || fail "no $stem$digit.bmp in the package"
+    [ "$digit" = 0 ] || [ -s "$app/Demo1/$stem$digit.avi" ] || fail "no $stem$digit.avi in the package"
+  done
 done
-shade=0
-for cell in "${cells[@]}"; do
-  shade=$((shade + 9))
-  [ -s "$app/Demo1/$cell.bmp" ] ||
-    convert -size 321x241 "xc:rgb($shade,$((240 - shade)),128)" "BMP3:$app/Demo1/$cell.bmp"
+for file in Demo1/static.avi Demo2/chart1.bmp Demo2/chart3.bmp; do
+  [ -s "$app/$file" ] || fail "no $file in the package"
 done
-[ -s "$app/Demo2/chart1.bmp" ] || convert -size 540x415 "xc:rgb(200,230,200)" "BMP3:$app/Demo2/chart1.bmp"
-[ -s "$app/Demo2/chart3.bmp" ] || convert -size 400x300 "xc:rgb(230,200,230)" "BMP3:$app/Demo2/chart3.bmp"
 
 # --- Stand-ins for the outside programs: each adds a line "name|folder|window
 # state|arguments" to one log, so the order shows.
@@ -55,70 +53,70 @@ stand_in "$app/demo5/Orrin Rezezi Demo/rvdemo" rvdemo
 stand_in "$work/bin/regedit" regedit
 export PATH="$work/bin:$PATH"
 
-# A screenshot of a window of the launcher's size, pointer out of the way.
-shoot() {  # out, width, height
-  xdotool mousemove 0 0
-  sleep 0.3
-  import -window root -crop "${2:-566}x${3:-427}+$ox+$oy" +repage "$1"
-}
-cut() {  # shot, x, y, width, height, out
-  convert "$1" -crop "$4x$5+$2+$3" +repage "$6"
-}
-differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-same() { [ "$(differ "$1" "$2")" = 0 ]; }
-pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
-}
-
-# Takes screenshots (as shoot does) until a check of the shot holds; a
-# loaded machine may draw late. False after ten seconds.
-shoot_until() {  # out, width, height, check command with its arguments (the shot appended)
-  local out=$1 w=$2 h=$3
-  shift 3
-  for _ in $(seq 1 30); do
-    shoot "$out" "$w" "$h"
-    "$@" "$out" && return 0
+starts_counted() {  # how many starts the log must hold; false after ten seconds
+  for _ in $(seq 1 200); do
+    [ -s "$starts" ] && [ "$(wc -l <"$starts")" -ge "$1" ] && return 0
     sleep 0.05
   done
   return 1
 }
 
-# The display area (321 x 241 at 240, 88) against a bitmap drawn unscaled
-# from its top-left corner and cut at the area's edges. The "Captured
-# Results" label, at 328, covers the area's last row.
+# The display area against a bitmap drawn unscaled from its top-left corner
+# and cut at the area's edges. The "Captured Results" label, at 328, covers
+# the area's last row.
 area_shows() {  # bitmap, shot
   local w h
   read -r w h < <(identify -format '%w %h\n' "$1")
-  w=$((w < 321 ? w : 321))
-  h=$((h < 240 ? h : 240))
-  cut "$2" 240 88 "$w" "$h" "$work/area.png"
-  convert "$1" -crop "${w}x${h}+0+0" +repage "$work/want.png"
+  w=$((w < aw ? w : aw))
+  h=$((h < ah - 1 ? h : ah - 1))
+  crop "$2" $ax $ay "$w" "$h" "$work/area.png"
+  crop "$1" 0 0 "$w" "$h" "$work/want.png"
   same "$work/area.png" "$work/want.png"
 }
 area_empty() {  # shot
   [ "$(pixel "$1" 400 200)" = "192,192,192" ]
 }
+
+# The frames of a clip as ffmpeg decodes them, each as the checksum of what
+# the display area shows of it (the same rows as area_shows) and its number
+# from 1: one line a frame.
+area_sum() {  # picture, x, y
+  convert "$1" -crop "${aw}x$((ah - 1))+$2+$3" +repage -alpha off -depth 8 rgb:- | md5sum | awk '{print $1}'
+}
+clip_frames() {  # clip, out
+  local frames="$work/frames"
+  rm -rf "$frames"
+  mkdir "$frames"
+  ffmpeg -nostdin -loglevel error -i "$1" "$frames/%04d.png" || fail "ffmpeg could not decode $1"
+  for frame in "$frames"/*.png; do
+    echo "$(area_sum "$frame" 0 0) $((10#$(basename "$frame" .png)))"
+  done >"$2"
+}
+# The number of the clip's frame that a shot shows in the display area; false
+# when it shows none of them.
+frame_shown() {  # frames, shot
+  awk -v sum="$(area_sum "$2" $ax $ay)" '$1 == sum {print $2; found = 1; exit} END {exit !found}' "$1"
+}
+shows_frame() { frame_shown "$@" >/dev/null; }
+
 # The top-left of a chart window's picture against its bitmap.
 chart_shows() {  # bitmap, shot
-  cut "$2" 12 8 100 100 "$work/chart-shown.png"
-  convert "$1" -crop 100x100+0+0 +repage "$work/chart-want.png"
+  crop "$2" 12 8 100 100 "$work/chart-shown.png"
+  crop "$1" 0 0 100 100 "$work/chart-want.png"
   same "$work/chart-shown.png" "$work/chart-want.png"
 }
 # A grid button's 20 x 20 face.
 grid_button() {  # shot, row 0..4, column 0..4, out
-  cut "$1" $((104 + 26 * $3)) $((112 + 48 * $2)) 20 20 "$4"
+  crop "$1" $((104 + 26 * $3)) $((112 + 48 * $2)) 20 20 "$4"
 }
-
-# Waits for a window of a class to replace another; sets ox, oy.
-enter() {  # class, class that goes, width, height
-  local w
-  w=$(await window_of "$1") || fail "$1 did not appear"
-  if [ -n "$2" ]; then await_gone window_of "$2" || fail "$2 stayed while $1 is open"; fi
-  xwininfo -id "$w" | grep -q '"Korrin Vireo Demo"' || fail "$1 title"
-  local width height
-  read -r ox oy width height < <(geometry "$w")
-  [ "$width" = "$3" ] && [ "$height" = "$4" ] || fail "$1 is ${width}x${height}, not $3x$4"
-  focus "$w"
+# The mode switch, 81 x 57 at 240, 360.
+switch_face() {  # shot, out
+  crop "$1" 240 360 81 57 "$2"
+}
+# Whether a window was drawn: a point shows something else than the window's
+# background.
+drawn_at() {  # x, y, shot
+  [ "$(pixel "$3" "$1" "$2")" != "192,192,192" ]
 }
 
 cd "$work"
@@ -135,6 +133,7 @@ shoot_until "$shot" 566 427 area_shows "$app/Demo1/vireo0.bmp" || fail "the grid
 cp "$shot" "$artifacts/korrindemo_demo1245-grid.png"
 grid_button "$shot" 0 0 "$work/v0-selected.png"
 grid_button "$shot" 1 3 "$work/k3-idle.png"
+switch_face "$shot" "$work/switch-pictures.png"
 
 # K3, then B1: each shows its own bitmap, and the "X" moves.
 click 192 170
@@ -152,11 +151,47 @@ same "$work/k3-again.png" "$work/k3-idle.png" || fail "K3 did not get its digit 
 click 140 218
 shoot_until "$work/none.png" 566 427 area_empty || fail "the display area is not empty after deselecting"
 
-# The first chart button (84 when clip mode is offered, else 117): chart1.bmp
-# over the grid; a click on the picture closes it.
-chart1_left=117
-[ -e "$app/Demo1/static.avi" ] && chart1_left=84
-click $((chart1_left + 68)) 388
+# --- Clip mode: the package holds "static.avi", so the switch is offered.
+click 280 388
+shoot_until "$work/clips.png" 566 427 area_empty || fail "the display area is not empty after the switch"
+switch_face "$work/clips.png" "$work/switch-clips.png"
+! same "$work/switch-clips.png" "$work/switch-pictures.png" || fail "the switch kept its caption"
+
+# K3 plays "oskaro3.avi": the area shows frames of it as ffmpeg decodes them,
+# and two screenshots half a second apart show two different ones, the rest
+# of the window unchanged. A loaded machine may stall the player for a
+# moment, so a few pairs are tried.
+clip_frames "$app/Demo1/oskaro3.avi" "$work/oskaro3.frames"
+[ "$(cut -d' ' -f1 "$work/oskaro3.frames" | sort -u | wc -l)" -gt 1 ] || fail "the frames of oskaro3.avi are all alike"
+click 192 170
+shoot_until "$work/clip-first.png" 566 427 shows_frame "$work/oskaro3.frames" ||
+  fail "the display area does not show a frame of oskaro3.avi"
+played=""
+for _ in 1 2 3 4 5; do
+  snap "$work/clip-first.png"
+  sleep 0.5
+  snap "$work/clip-second.png"
+  first=$(frame_shown "$work/oskaro3.frames" "$work/clip-first.png") || fail "the first shot shows no frame of oskaro3.avi"
+  second=$(frame_shown "$work/oskaro3.frames" "$work/clip-second.png") || fail "the second shot shows no frame of oskaro3.avi"
+  if [ "$first" != "$second" ]; then
+    played="frames $first and $second"
+    break
+  fi
+done
+[ -n "$played" ] || fail "half a second apart the display area showed the same frame ($first) five times"
+echo "the clip played: $played"
+cp "$work/clip-first.png" "$artifacts/korrindemo_demo1245-clip-first.png"
+cp "$work/clip-second.png" "$artifacts/korrindemo_demo1245-clip-second.png"
+outside_area "$work/clip-first.png" "$work/clip-first-out.png"
+outside_area "$work/clip-second.png" "$work/clip-second-out.png"
+same "$work/clip-first-out.png" "$work/clip-second-out.png" || fail "the window changed outside the display area"
+grid_button "$work/clip-first.png" 1 3 "$work/k3-clip.png"
+same "$work/k3-clip.png" "$work/k3-selected.png" || fail "K3 does not read X in clip mode"
+
+# The first chart button (at 84, as clip mode is offered): chart1.bmp over
+# the grid; a click on the picture closes it. The chart took the selection
+# and its clip with it.
+click 152 388
 grid_ox=$ox grid_oy=$oy
 enter Form7 "" 564 425
 shoot_until "$work/form7.png" 564 425 chart_shows "$app/Demo2/chart1.bmp" || fail "Form7 does not show chart1.bmp"
@@ -164,6 +199,9 @@ click 60 60
 await_gone window_of Form7 || fail "Form7 did not close on a click"
 ox=$grid_ox oy=$grid_oy
 [ -n "$(window_of Demo1)" ] || fail "the grid closed with the chart"
+shoot_until "$work/after-chart.png" 566 427 area_empty || fail "the clip still shows after the chart"
+grid_button "$work/after-chart.png" 1 3 "$work/k3-after-chart.png"
+same "$work/k3-after-chart.png" "$work/k3-idle.png" || fail "K3 still reads X after the chart"
 
 # "&Main": Main comes back.
 click 36 388
@@ -181,14 +219,21 @@ read -r ox oy _ _ < <(geometry "$demo2")
 click 36 388
 enter Main Demo2 566 427
 
-# --- Demo 4: the picture button starts the listening demo.
+# --- Demo 4: Enter presses the picture button, the window's default, though
+# the focus stands on "&Main"; so does a click. The window stays open.
 click 283 273
 enter Demo4 Main 566 427
-shoot "$work/demo4.png"
+shoot_until "$work/demo4.png" 566 427 drawn_at 283 200 || fail "Demo4 was not drawn"
 cp "$work/demo4.png" "$artifacts/korrindemo_demo1245-demo4.png"
+xdotool key Return
+starts_counted 1 || fail "Enter did not start daruzad"
+[ -n "$(window_of Demo4)" ] || fail "Enter closed Demo4"
+[ -z "$(window_of Main)" ] || fail "Main came back on Enter"
 click 283 200
-for _ in $(seq 1 100); do [ -s "$starts" ] && break; sleep 0.05; done
-[ "$(cat "$starts")" = "daruzad|$app/demo4|1|" ] || fail "daruzad: '$(cat "$starts" 2>/dev/null)'"
+starts_counted 2 || fail "the picture button did not start daruzad"
+expected="daruzad|$app/demo4|1|
+daruzad|$app/demo4|1|"
+[ "$(cat "$starts")" = "$expected" ] || fail "daruzad: '$(cat "$starts")'"
 click 36 388
 enter Main Demo4 566 427
 
@@ -196,20 +241,23 @@ enter Main Demo4 566 427
 : >"$starts"
 click 283 337
 enter Demo5 Main 566 427
-shoot "$work/demo5.png"
+shoot_until "$work/demo5.png" 566 427 drawn_at 144 216 || fail "Demo5 was not drawn"
 cp "$work/demo5.png" "$artifacts/korrindemo_demo1245-demo5.png"
 click 144 216
-for _ in $(seq 1 100); do [ "$(wc -l <"$starts")" -ge 2 ] && break; sleep 0.05; done
+starts_counted 2 || fail "the game did not start: '$(cat "$starts")'"
 game="$app/demo5/Orrin Rezezi Demo"
 expected="regedit|$game|2|/s rvdemo.reg
 rvdemo|$game|1|"
 # Neither program is waited for, so the two may finish in either order.
 [ "$(sort "$starts")" = "$(sort <<<"$expected")" ] || fail "game starts: '$(cat "$starts")'"
 
+# "&Main": Main comes back, with the launcher's folder current again.
+click 36 388
+enter Main Demo5 566 427
+[ "$(readlink "/proc/$pid/cwd")" = "$(cd "$app" && pwd -P)" ] ||
+  fail "after Demo5 the current folder is $(readlink "/proc/$pid/cwd")"
+
 # "&Exit": the program ends with status 0.
 click 524 388
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "korrindemo ended with $status"
+await_end
 echo "korrindemo_demo1245: ok"

@@ -15,32 +15,11 @@ set -euo pipefail
 test_name=korrindemo_demo3
 source "$(dirname "$0")/korrindemo_common.inc"
 
-[ -x "$package/korrindemo" ] || fail "no korrindemo in $package"
 for w in demo3a demo3b demo3c demo3d; do
   [ -s "$package/demo3/$w.wav" ] || fail "no $w.wav in the package"
 done
 
-app="$work/Korrin Demo"
-cp -r "$package" "$app"
-export KORRIN_DRIVE_C="$work/drive_c"
-mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed: no first-run setup
-
-# A screenshot of the window alone, with the pointer out of the way.
-shoot() {
-  xdotool mousemove 0 0
-  sleep 0.3
-  import -window root -crop "566x427+$ox+$oy" +repage "$1"
-}
-
-# A control's rectangle (window-relative) cut from a window screenshot.
-cut() {  # shot, x, y, width, height, out
-  convert "$1" -crop "$4x$5+$2+$3" +repage "$6"
-}
-
-# The number of pixels in which two pictures differ.
-differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-
-same() { [ "$(differ "$1" "$2")" = 0 ]; }
+copy_installed_package
 
 # Whether a rectangle holds dark (caption) pixels.
 dark_in() {  # shot, x, y, width, height
@@ -50,7 +29,7 @@ dark_in() {  # shot, x, y, width, height
 # The source-set buttons: row top (80 hardware, 152 software), lefts of 1..4.
 lefts=(136 219 301 384)
 button() {  # shot, row top, number 1..4, out
-  cut "$1" "${lefts[$(($3 - 1))]}" "$2" 44 33 "$4"
+  crop "$1" "${lefts[$(($3 - 1))]}" "$2" 44 33 "$4"
 }
 # Two caption lines: dark pixels above and below the button's middle (a
 # single line of 11-pixel text fills rows 12 to 19). The bands keep clear of
@@ -66,29 +45,22 @@ one_line() {
 }
 # The four coordinate labels under the hardware row.
 coordinates() {  # shot, out
-  cut "$1" 130 124 303 17 "$2"
+  crop "$1" 130 124 303 17 "$2"
 }
 
 cd "$work"
 ALSOFT_DRIVERS=null KORRIN_HW3D_VOICES=2 "$app/korrindemo" >"$work/log" 2>&1 &
 pid=$!
 
-main=$(await window_of Main) || fail "the main window did not appear"
-focus "$main"
-read -r ox oy width height < <(geometry "$main")
+enter Main "" 566 427
 sleep 0.5
 [ -z "$(box_window)" ] || fail "a message box appeared: no sound device?"
 
 # "Run Demo&3" (demo4 is in the package: the button stands at 184).
 click 283 209
-demo=$(await window_of Demo3) || fail "Demo3 did not appear"
-await_gone window_of Main || fail "the main window stayed while Demo3 is open"
-xwininfo -id "$demo" | grep -q '"Korrin Vireo Demo"' || fail "Demo3 title"
-read -r ox oy width height < <(geometry "$demo")
-[ "$width" = 566 ] && [ "$height" = 427 ] || fail "Demo3 is ${width}x${height}, not 566x427"
-hints=$(xprop -id "$demo" WM_NORMAL_HINTS)
+enter Demo3 Main 566 427
+hints=$(xprop -id "$(window_of Demo3)" WM_NORMAL_HINTS)
 echo "$hints" | grep -q "minimum size: 566 by 427" || fail "Demo3 has no fixed size: $hints"
-focus "$demo"
 
 shot="$work/open.png"
 for _ in $(seq 1 50); do
@@ -143,8 +115,8 @@ coordinates "$work/moving1.png" "$work/c2.png"
 coordinates "$work/moving2.png" "$work/c3.png"
 ! same "$work/c2.png" "$work/c3.png" || fail "the coordinate labels did not change while moving"
 ! same "$work/c1.png" "$work/c2.png" || fail "the coordinate labels did not move"
-cut "$work/moving1.png" 251 224 65 41 "$work/move-button.png"
-cut "$shot" 251 224 65 41 "$work/start-button.png"
+crop "$work/moving1.png" 251 224 65 41 "$work/move-button.png"
+crop "$shot" 251 224 65 41 "$work/start-button.png"
 ! same "$work/move-button.png" "$work/start-button.png" || fail "the move button did not change its caption"
 
 # The software "2": the hardware row goes back to digits, the software row
@@ -179,17 +151,12 @@ done
 
 # "&Main": Demo3 goes, Main comes back.
 click 36 388
-await_gone window_of Demo3 || fail "Demo3 did not close"
-main=$(await window_of Main) || fail "the main window did not come back"
-focus "$main"
-read -r ox oy width height < <(geometry "$main")
+enter Main Demo3 566 427
 [ -z "$(box_window)" ] || fail "a message box appeared"
 
 # Once more into Demo3 and out by "&Exit" while a set plays.
 click 283 209
-demo=$(await window_of Demo3) || fail "Demo3 did not open a second time"
-focus "$demo"
-read -r ox oy width height < <(geometry "$demo")
+enter Demo3 Main 566 427
 shot="$work/again.png"
 shoot "$shot"
 for n in 1 2 3 4; do
@@ -197,10 +164,7 @@ for n in 1 2 3 4; do
 done
 click 158 96
 click 524 388
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" = 0 ] || fail "korrindemo ended with $status"
+await_end
 grep -qi "error" "$work/log" && fail "the program reported an error"
 
 echo "korrindemo_demo3: all checks passed"

@@ -4,90 +4,24 @@
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
-binary_dir=${KORRIN_BINARY_DIR:?}
+test_name=vb_fltk
+source "$(dirname "$0")/korrindemo_common.inc"
 program="$binary_dir/tests/e2e_launcher_vbdemo"
-artifacts="$binary_dir/e2e-artifacts"
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program output" >&2
-  cat "$work/log" >&2 || true
-  exit 1
-}
-
-# Waits until the program has printed a line matching the pattern.
-await_line() {
-  for _ in $(seq 1 100); do
-    grep -qE "$1" "$work/log" && return 0
-    sleep 0.05
-  done
-  fail "no line matching '$1'"
-}
 
 lines_matching() { grep -cE "$1" "$work/log" || true; }
 
-# The one window of a class (the form's name), or nothing.
-window_of() { xdotool search --classname "^$1\$" 2>/dev/null | head -n 1; }
-
-# There is no window manager under Xvfb: the test gives a new window the
-# keyboard focus, as a window manager would.
-focus() { xdotool windowfocus --sync "$1"; }
-
-await_window() {
-  for _ in $(seq 1 100); do
-    local w
-    w=$(window_of "$1")
-    [ -n "$w" ] && { focus "$w"; echo "$w"; return 0; }
-    sleep 0.05
-  done
-  fail "no window of class $1"
-}
-
-await_no_window() {
-  for _ in $(seq 1 100); do
-    [ -z "$(window_of "$1")" ] && return 0
-    sleep 0.05
-  done
-  fail "the window of class $1 is still there"
-}
-
-geometry() {  # prints "x y width height" of a window
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-                           /^  Width/ {w=$2} /^  Height/ {h=$2} END {print x, y, w, h}'
-}
-
-click() {  # window-relative point of the window whose origin is ox, oy
-  xdotool mousemove "$((ox + $1))" "$((oy + $2))" click 1
-  sleep 0.15
-}
-
-pixel() {  # "r,g,b" at a screen point of a screenshot
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
-}
-
-expect_pixel() {  # shot, window-relative x, y, wanted r,g,b, what
-  local got
-  got=$(pixel "$1" "$((ox + $2))" "$((oy + $3))")
-  [ "$got" = "$4" ] || fail "$5: pixel ($2, $3) is $got, not $4"
+await_window() {  # class: its window, given the focus
+  local w
+  w=$(await window_of "$1") || fail "no window of class $1"
+  focus "$w"
+  echo "$w"
 }
 
 # --- 1. start, find the window, check its title, size and hints
 "$program" >"$work/log" 2>&1 &
 pid=$!
-main_window=$(timeout 10 xdotool search --sync --name '^Korrin Vireo Demo$' | head -n 1)
-[ -n "$main_window" ] || fail "the main window did not appear"
-focus "$main_window"
-xwininfo -id "$main_window" | grep -q '"Korrin Vireo Demo"' || fail "window title"
-read -r ox oy width height < <(geometry "$main_window")
-[ "$width" = 400 ] && [ "$height" = 300 ] || fail "client area is ${width}x${height}, not 400x300"
+enter VbDemo "" 400 300
+main_window=$(window_of VbDemo)
 hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
 echo "$hints" | grep -q "minimum size: 400 by 300" || fail "no fixed minimum size: $hints"
 echo "$hints" | grep -q "maximum size: 400 by 300" || fail "no fixed maximum size: $hints"
@@ -136,8 +70,8 @@ await_line "^HScroll1_Change 10$"
 
 # --- 4. the modal child, opened from the keyboard: the radius bar has the
 # focus after the drag; Tab goes on to "Exit", then round to "Open", and
-# Enter presses the button that has the focus.
-xdotool key Tab Tab Return
+# Space presses the button that has the focus.
+xdotool key Tab Tab space
 await_line "^VbChild.Form_Load$"
 child=$(await_window VbChild)
 xwininfo -id "$child" | grep -q '"Korrin Vireo Demo"' || fail "child title"
@@ -173,14 +107,14 @@ sleep 0.3
 click 40 28                        # on the picture
 await_line "^VbChart.Form_Unload$"
 await_line "^cmdChart_Click resumed$"
-await_no_window VbChart
+await_gone window_of VbChart || fail "the chart window is still there"
 focus "$child"
 ox=$cx oy=$cy
 click 36 103                       # the child's "&Main"
 ox=$save_ox oy=$save_oy
 await_line "^VbChild.Form_Unload$"
 await_line "^cmdChild_Click resumed$"
-await_no_window VbChild
+await_gone window_of VbChild || fail "the child window is still there"
 focus "$main_window"
 click 140 63
 await_line "^cmdCount_Click 3$"
@@ -188,42 +122,53 @@ await_line "^cmdCount_Click 3$"
 # --- 5. the timer ticks on its own
 await_line "^Timer1_Timer 3$"
 
-# --- 6. Enter presses the default button when no button has the focus
+# --- 6. Enter presses the default button wherever the focus stands: on the
+# plane bar, and on another button ("Open", round from the plane bar past
+# the radius bar and "Exit"), which Enter leaves alone.
 click 360 137                      # the plane bar takes the focus
 await_line "^VScroll1_Change 5$"
 xdotool key Return
 await_line "^cmdCount_Click 4$"
+xdotool key Tab Tab Tab Return
+await_line "^cmdCount_Click 5$"
+sleep 0.3
+[ "$(lines_matching '^cmdChild_Click$')" = 1 ] || fail "Enter pressed the focused button, not the default one"
 
 # --- 7. a failure nobody takes up: a message box, then the end
 click 140 103
 await_line "^cmdFail_Click$"
-box=$(timeout 10 xdotool search --sync --name '^korrindemo$' | head -n 1)
-[ -n "$box" ] || fail "no message box"
+await box_window >/dev/null || fail "no message box"
 sleep 0.3
 import -window root "$work/failure.png"
-cp "$work/failure.png" "$artifacts/vb_fltk-failure.png"
+cp "$work/failure.png" "$artifacts/vb_fltk-unhandled.png"
 xdotool key Return
-wait "$pid" || fail "the program ended with $?"
-pid=""
+await_end
 grep -q "cmdFail_Click went on" "$work/log" && fail "the failing procedure went on"
 await_line "^ended$"
 
-# --- 8. again: "Exit" in the child ends everything without the opener resuming
+# --- 8. again: in the child, which has no default button, Enter presses the
+# button that has the focus, the first in tab order ("&Main"); "Exit" in the
+# child ends everything without the opener resuming.
 "$program" >"$work/log" 2>&1 &
 pid=$!
-main_window=$(timeout 10 xdotool search --sync --name '^Korrin Vireo Demo$' | head -n 1)
-focus "$main_window"
-read -r ox oy width height < <(geometry "$main_window")
+enter VbDemo "" 400 300
 await_line "^VbDemo shown"
+click 48 88
+child=$(await_window VbChild)
+xdotool key Return
+await_line "^VbChild.Form_Unload$"
+await_line "^cmdChild_Click resumed$"
+await_gone window_of VbChild || fail "Enter did not close the child"
+[ "$(lines_matching '^cmdCount_Click')" = 0 ] || fail "Enter in the child reached the default button beneath it"
+focus "$(window_of VbDemo)"
 click 48 88
 child=$(await_window VbChild)
 read -r cx cy cw ch < <(geometry "$child")
 ox=$cx oy=$cy
 click 203 103                      # the child's "E&xit"
-wait "$pid" || fail "the program ended with $?"
-pid=""
+await_end
 await_line "^VbDemo.Form_Unload$"
 await_line "^ended$"
-grep -q "cmdChild_Click resumed" "$work/log" && fail "the opener resumed after End"
+[ "$(lines_matching '^cmdChild_Click resumed$')" = 1 ] || fail "the opener resumed after End"
 
 echo "vb_fltk: all checks passed"

@@ -575,6 +575,22 @@ TEST_F(PanelTest, AccessKeysAndTheDefaultButton)
     EXPECT_FALSE(p.cmdAmp.Default) << "one default button per form";
     EXPECT_TRUE(tk.PressEnter(p));
     EXPECT_EQ(p.trace, (Trace{"cmdPlay_Click"}));
+
+    // A default button the user cannot reach takes no Enter; without a
+    // focused button to fall back on, nothing is pressed.
+    const std::pair<const char*, vb::Property<bool> vb::Control::*> unreachable[] = {
+        {"hidden", &vb::Control::Visible},
+        {"disabled", &vb::Control::Enabled},
+    };
+    for (const auto& [what, property] : unreachable) {
+        p.trace.clear();
+        p.cmdPlay.*property = false;
+        EXPECT_FALSE(tk.PressEnter(p)) << what;
+        EXPECT_TRUE(p.trace.empty()) << what;
+        p.cmdPlay.*property = true;
+        EXPECT_TRUE(tk.PressEnter(p)) << what;
+        EXPECT_EQ(p.trace, (Trace{"cmdPlay_Click"})) << what;
+    }
 }
 
 TEST(AccessKey, IsTheCharacterAfterASingleAmpersand)

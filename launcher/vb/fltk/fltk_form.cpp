@@ -424,19 +424,24 @@ private:
             widget->take_focus();
     }
 
+    // Enter belongs to the form's default button wherever the focus stands, as
+    // the headless toolkit has it: a window that opens with the focus on
+    // another button still starts its default action. Only a form without a
+    // default button that takes input lets Enter press the focused button.
     int PressDefault()
     {
+        for (Control* control : form_->Controls()) {
+            auto* button = dynamic_cast<CommandButton*>(control);
+            if (!button || !button->Default || !button->TakesInput())
+                continue;
+            if (auto* widget = dynamic_cast<ButtonWidget*>(peer_->WidgetOf(*button))) {
+                widget->Press();
+                return 1;
+            }
+        }
         if (auto* focused = dynamic_cast<ButtonWidget*>(Fl::focus()); focused && focused->window() == this) {
             focused->Press();
             return 1;
-        }
-        for (Control* control : form_->Controls()) {
-            auto* button = dynamic_cast<CommandButton*>(control);
-            if (button && button->Default && button->TakesInput()) {
-                if (auto* widget = dynamic_cast<ButtonWidget*>(peer_->WidgetOf(*button)))
-                    widget->Press();
-                return 1;
-            }
         }
         return 0;
     }
