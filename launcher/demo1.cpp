@@ -65,15 +65,6 @@ std::string CellClip(int row, int column)
     return column == 0 ? std::string("static.avi") : RowAt(row).stem + Digit(column) + ".avi";
 }
 
-void SetUpLabel(vb::Label& label, const char* caption, bool centred = false)
-{
-    label.FontSize = 9.75;
-    label.FontBold = true;
-    label.Caption = caption;
-    if (centred)
-        label.Alignment = vb::vbCenter;
-}
-
 void SetUpButton(vb::CommandButton& button, double fontSize, const std::string& caption)
 {
     button.FontSize = fontSize;
@@ -88,23 +79,15 @@ const char* const kSystemUnderTest = "Pentium II 266 MMX, RAM 64MB, L2 512K, 440
 
 Demo1::Demo1() : Form("Demo1")
 {
-    Caption = kWindowTitle;
-    ClientWidth = 566;
-    ClientHeight = 427;
-    BorderStyle = vb::vbFixedSingle;
-    MaxButton = false;
-    ShowInTaskbar = false;
+    SetUpDemoFrame(*this);
     StartUpPosition = vb::vbStartUpScreen;
-    FontName = "MS Sans Serif";
-    FontSize = 12;
-    FontBold = true;
     Tag = "0";
 
     SetUpLabel(Label1, "Demo1", true);
     Label1.ToolTipText = kSystemUnderTest;
-    SetUpLabel(Label2, "3D Buffers Playing");
+    SetUpLabel(Label2, "3D Buffers Playing", false);
     for (const GridRow& row : kRows) {
-        SetUpLabel(this->*row.label, row.chip);
+        SetUpLabel(this->*row.label, row.chip, false);
         for (int column = 0; column < kColumns; ++column)
             SetUpButton(this->*row.buttons[static_cast<size_t>(column)], 8.25, Digit(column));
     }

@@ -23,10 +23,7 @@ Demo2::Demo2() : Form("Demo2")
     SetUpChartFrame(*this);
     // The window keeps the platform's default font, MS Sans Serif 8.25 pt;
     // every control carries a bold font of its own.
-    Label1.FontSize = 9.75;
-    Label1.FontBold = true;
-    Label1.Caption = "Demo2";
-    Label1.Alignment = vb::vbCenter;
+    SetUpLabel(Label1, "Demo2", true);
     // The tooltip says "Pentium" where the title says "Pentium II": both
     // texts are shown as they are.
     Label1.ToolTipText = "Pentium 266 MMX, RAM 64MB, L2 512K, 440LX, Trident 9570 4MB AGP";

@@ -37,15 +37,6 @@ void SetUpButton(vb::CommandButton& button, double fontSize, const char* caption
         button.Style = vb::vbButtonGraphical;
 }
 
-void SetUpLabel(vb::Label& label, const char* caption, bool centred = true)
-{
-    label.FontSize = 9.75;
-    label.FontBold = true;
-    label.Caption = caption;
-    if (centred)
-        label.Alignment = vb::vbCenter;
-}
-
 void SetUpScrollBar(vb::ScrollBar& bar, int min, int max, int smallChange, int largeChange, int value)
 {
     bar.Min = min;
@@ -126,30 +117,22 @@ std::string FormatOneDecimal(float value)
 
 Demo3::Demo3() : Form("Demo3")
 {
-    Caption = kWindowTitle;
-    ClientWidth = 566;
-    ClientHeight = 427;
-    BorderStyle = vb::vbFixedSingle;
-    MaxButton = false;
-    ShowInTaskbar = false;
+    SetUpDemoFrame(*this);
     StartUpPosition = vb::vbStartUpScreen;
-    FontName = "MS Sans Serif";
-    FontSize = 12;
-    FontBold = true;
 
-    SetUpLabel(Label1, "Demo3");
-    SetUpLabel(Label4, "Select Number of 3D Buffers to Play");
+    SetUpLabel(Label1, "Demo3", true);
+    SetUpLabel(Label4, "Select Number of 3D Buffers to Play", true);
     SetUpLabel(Label2, "Vireo    ---> Acccelerated Ambiolux 3D", false);
-    SetUpLabel(Label9, "");
-    SetUpLabel(Label12, "");
-    SetUpLabel(Label14, "");
-    SetUpLabel(Label17, "");
+    SetUpLabel(Label9, "", true);
+    SetUpLabel(Label12, "", true);
+    SetUpLabel(Label14, "", true);
+    SetUpLabel(Label17, "", true);
     SetUpLabel(Label3, "Microsoft   ---> Host-based DirectSound3D", false);
-    SetUpLabel(Label8, "Label8");
+    SetUpLabel(Label8, "Label8", true);
     Label8.Visible = false;
-    SetUpLabel(Label5, "DirectX Volume");
-    SetUpLabel(Label7, "3D Plane=");
-    SetUpLabel(Label6, "Circle Radius=");
+    SetUpLabel(Label5, "DirectX Volume", true);
+    SetUpLabel(Label7, "3D Plane=", true);
+    SetUpLabel(Label6, "Circle Radius=", true);
 
     const char* const digits[] = {"1", "2", "3", "4"};
     for (int i = 1; i <= 4; ++i) {

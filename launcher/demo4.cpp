@@ -7,21 +7,10 @@
 
 Demo4::Demo4() : Form("Demo4")
 {
-    Caption = kWindowTitle;
-    ClientWidth = 566;
-    ClientHeight = 427;
-    BorderStyle = vb::vbFixedSingle;
-    MaxButton = false;
-    ShowInTaskbar = false;
-    FontName = "MS Sans Serif";
-    FontSize = 12;
-    FontBold = true;
+    SetUpDemoFrame(*this);
 
     SetUpMainAndExitButtons(cmdMain, vb::vbButtonStandard, cmdExit, vb::vbButtonGraphical);
-    Label1.FontSize = 9.75;
-    Label1.FontBold = true;
-    Label1.Caption = "Demo4";
-    Label1.Alignment = vb::vbCenter;
+    SetUpLabel(Label1, "Demo4", true);
     cmdPlay.Caption = "<Click to &Play Demo>";
     cmdPlay.MousePointer = vb::vbCustom;
     cmdPlay.Style = vb::vbButtonGraphical;

@@ -22,21 +22,10 @@ void SetUpPlayButton(vb::CommandButton& button, const unsigned char* bmp, size_t
 
 Demo5::Demo5() : Form("Demo5")
 {
-    Caption = kWindowTitle;
-    ClientWidth = 566;
-    ClientHeight = 427;
-    BorderStyle = vb::vbFixedSingle;
-    MaxButton = false;
-    ShowInTaskbar = false;
-    FontName = "MS Sans Serif";
-    FontSize = 12;
-    FontBold = true;
+    SetUpDemoFrame(*this);
 
     SetUpMainAndExitButtons(cmdMain, vb::vbButtonStandard, cmdExit, vb::vbButtonStandard);
-    Label1.FontSize = 9.75;
-    Label1.FontBold = true;
-    Label1.Caption = "Demo5";
-    Label1.Alignment = vb::vbCenter;
+    SetUpLabel(Label1, "Demo5", true);
     SetUpPlayButton(cmdPlay1, assets::kDemo5Play1Bmp, assets::kDemo5Play1BmpSize);
     SetUpPlayButton(cmdPlay2, assets::kDemo5Play2Bmp, assets::kDemo5Play2BmpSize);
 

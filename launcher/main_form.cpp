@@ -44,7 +44,7 @@ void SetUpButton(vb::CommandButton& button, double fontSize, const char* caption
 }
 
 // A label over the background picture: centred, transparent.
-void SetUpLabel(vb::Label& label, double fontSize, const char* caption)
+void SetUpBackgroundLabel(vb::Label& label, double fontSize, const char* caption)
 {
     label.FontSize = fontSize;
     label.FontBold = true;
@@ -91,10 +91,10 @@ Main::Main() : Form("Main")
     Picture1.BorderStyle = vb::vbBSNone;
     Picture1.Picture = MainBackground();
     Picture1.ZOrder(vb::vbSendToBack);
-    SetUpLabel(Label1, 8.25, "Version");
-    SetUpLabel(Label2, 8.25, "");
-    SetUpLabel(Label3, 9.75, "Korrin Technology, Inc.");
-    SetUpLabel(Label4, 9.75, "Internal Use Only");
+    SetUpBackgroundLabel(Label1, 8.25, "Version");
+    SetUpBackgroundLabel(Label2, 8.25, "");
+    SetUpBackgroundLabel(Label3, 9.75, "Korrin Technology, Inc.");
+    SetUpBackgroundLabel(Label4, 9.75, "Internal Use Only");
     Label4.Visible = false;
 
     cmdInstall.Click = &Main::cmdInstall_Click;
@@ -265,6 +265,28 @@ void ExitFromDemoWindow(vb::Form& window)
     vb::Unload(window);
     vb::Unload(vb::LoadedForm<Main>());
     vb::End();
+}
+
+void SetUpDemoFrame(vb::Form& window)
+{
+    window.Caption = kWindowTitle;
+    window.ClientWidth = 566;
+    window.ClientHeight = 427;
+    window.BorderStyle = vb::vbFixedSingle;
+    window.MaxButton = false;
+    window.ShowInTaskbar = false;
+    window.FontName = "MS Sans Serif";
+    window.FontSize = 12;
+    window.FontBold = true;
+}
+
+void SetUpLabel(vb::Label& label, const std::string& caption, bool centred)
+{
+    label.FontSize = 9.75;
+    label.FontBold = true;
+    label.Caption = caption;
+    if (centred)
+        label.Alignment = vb::vbCenter;
 }
 
 void SetUpMainAndExitButtons(vb::CommandButton& cmdMain, int mainStyle, vb::CommandButton& cmdExit, int exitStyle)

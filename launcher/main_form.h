@@ -68,6 +68,15 @@ std::string AppDir();
 // sound service), then ends the program at once.
 [[noreturn]] void ExitFromDemoWindow(vb::Form& window);
 
+// The frame of the fixed demo windows: the launcher's title, a 566 x 427
+// client area with a fixed single border and no maximise box, no task-bar
+// entry, and MS Sans Serif 12 pt bold for every control without a font of
+// its own.
+void SetUpDemoFrame(vb::Form& window);
+
+// A label in MS Sans Serif 9.75 pt bold, its text centred or left-aligned.
+void SetUpLabel(vb::Label& label, const std::string& caption, bool centred);
+
 // The common "&Main" and "&Exit" buttons of a demo window: captions, tooltips,
 // the hand cursor and the button style each window gives them.
 void SetUpMainAndExitButtons(vb::CommandButton& cmdMain, int mainStyle, vb::CommandButton& cmdExit, int exitStyle);
