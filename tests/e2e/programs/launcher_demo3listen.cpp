@@ -16,6 +16,7 @@
 #include "ds/openal/backend.h"
 #include "vb/headless.h"
 #include "vb/vb.h"
+#include "wav_write.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,41 +73,14 @@ bool Parse(int argc, char** argv, Options& o)
            o.level >= 0 && o.level <= 100;
 }
 
-void Put16(std::ofstream& out, uint16_t v)
+// The mix as 16-bit stereo samples, clipped at full scale.
+std::vector<int16_t> ToPcm16(const std::vector<float>& stereo)
 {
-    const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    out.write(b, 2);
-}
-
-void Put32(std::ofstream& out, uint32_t v)
-{
-    Put16(out, static_cast<uint16_t>(v & 0xFFFF));
-    Put16(out, static_cast<uint16_t>(v >> 16));
-}
-
-bool WriteWav(const std::string& path, const std::vector<float>& stereo)
-{
-    std::ofstream out(path, std::ios::binary);
-    if (!out)
-        return false;
-    const auto dataBytes = static_cast<uint32_t>(stereo.size() * 2);
-    out.write("RIFF", 4);
-    Put32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, 2);
-    Put32(out, kRate);
-    Put32(out, kRate * 4);
-    Put16(out, 4);
-    Put16(out, 16);
-    out.write("data", 4);
-    Put32(out, dataBytes);
-    for (float s : stereo) {
-        const float v = std::nearbyint(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(v)));
-    }
-    return static_cast<bool>(out);
+    std::vector<int16_t> pcm;
+    pcm.reserve(stereo.size());
+    for (float s : stereo)
+        pcm.push_back(static_cast<int16_t>(std::nearbyint(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
+    return pcm;
 }
 
 }  // namespace
@@ -176,7 +149,7 @@ int main(int argc, char** argv)
     if (status != 0)
         return status;
 
-    if (!WriteWav(o.output, mix)) {
+    if (!korrin::WriteWavPcm16(o.output, kRate, 2, ToPcm16(mix))) {
         std::fprintf(stderr, "cannot write %s\n", o.output.c_str());
         return 1;
     }

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "ds/backend.h"
 #include "ds/dsound.h"
 #include "ds/openal/backend.h"
+#include "wav_write.h"
 
 namespace {
 
@@ -72,36 +72,6 @@ std::vector<std::uint8_t> Tone() {
     bytes.push_back(static_cast<std::uint8_t>((sample >> 8) & 0xFF));
   }
   return bytes;
-}
-
-void Put16(std::ofstream& out, std::uint16_t v) {
-  const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-  out.write(b, 2);
-}
-
-void Put32(std::ofstream& out, std::uint32_t v) {
-  Put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-  Put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-bool WriteWav(const std::string& path, const std::vector<std::int16_t>& stereo) {
-  std::ofstream out(path, std::ios::binary);
-  if (!out) return false;
-  const auto dataBytes = static_cast<std::uint32_t>(stereo.size() * 2);
-  out.write("RIFF", 4);
-  Put32(out, 36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, 2);
-  Put32(out, kRate);
-  Put32(out, kRate * 4);
-  Put16(out, 4);
-  Put16(out, 16);
-  out.write("data", 4);
-  Put32(out, dataBytes);
-  for (std::int16_t s : stereo) Put16(out, static_cast<std::uint16_t>(s));
-  return static_cast<bool>(out);
 }
 
 int Fail(const char* step, ds::HRESULT hr) {
@@ -183,7 +153,7 @@ int main(int argc, char** argv) {
     mix.insert(mix.end(), part.begin(), part.end());
     angle = (angle + 1) % kStepsPerTurn;
   }
-  if (!WriteWav(options.output, mix)) {
+  if (!korrin::WriteWavPcm16(options.output, kRate, 2, mix)) {
     std::fprintf(stderr, "cannot write %s\n", options.output.c_str());
     return 1;
   }
