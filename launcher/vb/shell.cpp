@@ -1,5 +1,6 @@
 #include "vb/shell.h"
 
+#include "vb/app.h"
 #include "vb/error.h"
 #include "vb/files.h"
 #include "vb/paths.h"
@@ -13,7 +14,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -66,22 +66,28 @@ Match Probe(const std::string& path)
     return access(path.c_str(), X_OK) == 0 ? Match::Found : Match::NotExecutable;
 }
 
-std::vector<std::string> SearchFolders()
+// The canonical form of an existing folder, or nothing.
+std::optional<std::string> CanonicalFolder(const std::string& path)
 {
-    std::vector<std::string> folders{"."};
-    const char* path = std::getenv("PATH");
-    if (!path)
-        return folders;
-    std::string_view rest(path);
-    for (;;) {
-        const size_t colon = rest.find(':');
-        std::string_view entry = rest.substr(0, colon);
-        folders.push_back(entry.empty() ? "." : std::string(entry));
-        if (colon == std::string_view::npos)
-            break;
-        rest.remove_prefix(colon + 1);
-    }
-    return folders;
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_directory(canonical, error))
+        return std::nullopt;
+    return canonical.string();
+}
+
+// Whether a folder is the package folder or lies somewhere below it. Both are
+// compared in canonical form, so ".." and symbolic links cannot lead out.
+bool InsidePackage(const std::string& folder)
+{
+    const std::optional<std::string> package = CanonicalFolder(App.Path);
+    const std::optional<std::string> here = CanonicalFolder(folder);
+    if (!package || !here)
+        return false;
+    if (*package == "/" || *here == *package)
+        return true;
+    return here->size() > package->size() && here->compare(0, package->size(), *package) == 0 &&
+           (*here)[package->size()] == '/';
 }
 
 [[noreturn]] void RaiseSpawnError(int error)
@@ -176,27 +182,18 @@ std::string FindProgram(std::string_view name)
 {
     if (name.empty())
         Raise(err::FileNotFound);
+    // A bare name maps into the current directory, so this one loop looks
+    // there alone; a name with a folder part looks in that folder.
     bool sawNotExecutable = false;
-    auto tryPath = [&](const std::string& windowsPath) -> std::optional<std::string> {
-        const std::string path = MapPath(windowsPath);
+    for (const std::string& candidate : NameVariants(name)) {
+        const std::string path = MapPath(candidate);
+        if (!InsidePackage(std::filesystem::path(Absolute(path)).parent_path()))
+            continue;
         switch (Probe(path)) {
         case Match::Found: return Absolute(path);
         case Match::NotExecutable: sawNotExecutable = true; break;
         case Match::None: break;
         }
-        return std::nullopt;
-    };
-
-    const std::vector<std::string> names = NameVariants(name);
-    if (HasDirectoryPart(name)) {
-        for (const std::string& candidate : names)
-            if (std::optional<std::string> found = tryPath(candidate))
-                return *found;
-    } else {
-        for (const std::string& folder : SearchFolders())
-            for (const std::string& candidate : names)
-                if (std::optional<std::string> found = tryPath(folder + "/" + candidate))
-                    return *found;
     }
     Raise(sawNotExecutable ? err::InvalidCall : err::FileNotFound);
 }
@@ -223,25 +220,9 @@ ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState)
         start.Program = FindProgram(name);
         rest = close == std::string_view::npos ? std::string_view() : text.substr(close + 1);
     } else {
-        // The shortest run of words that names a program.
-        int32_t failure = err::FileNotFound;
-        bool found = false;
-        for (size_t end = 0; end <= text.size() && !found; ++end) {
-            if (end < text.size() && !(IsBlank(text[end]) && !IsBlank(text[end - 1])))
-                continue;
-            try {
-                start.Program = FindProgram(text.substr(0, end));
-                rest = text.substr(end);
-                found = true;
-            } catch (const Error& e) {
-                if (e.Number == err::InvalidCall)
-                    failure = e.Number;
-                else if (e.Number != err::FileNotFound && e.Number != err::BadFileName)
-                    throw;
-            }
-        }
-        if (!found)
-            Raise(failure);
+        const size_t blank = text.find_first_of(" \t");
+        start.Program = FindProgram(text.substr(0, blank));
+        rest = blank == std::string_view::npos ? std::string_view() : text.substr(blank);
     }
     start.Arguments = SplitArguments(rest);
     start.CurrentDirectory = CurDir();

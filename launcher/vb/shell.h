@@ -3,18 +3,21 @@
 // A command line is a program name, optionally followed by arguments. It is
 // never handed to a shell:
 // - A program name in double quotes ends at the closing quote. An unquoted
-//   one ends at a blank; when the text up to the first blank names no
-//   program, the text up to the next blank is tried, and so on, so that
-//   "C:\Program Files\x.exe /s" still finds its program.
+//   one is the command line's first word: it ends at the first blank, and
+//   everything after that blank is arguments, whatever characters they hold
+//   ("regedit /s rvdemo.reg" runs "regedit", never a path "regedit /s").
 // - The arguments are split the way the started program's C runtime split
 //   them: blanks separate, double quotes group, a backslash is literal
 //   unless it precedes a quote. Characters such as ";" or "$(...)" are plain
 //   text. Arguments are passed as written, without path mapping.
-// - A name with a folder part is mapped as any path (paths.h). A bare name
-//   is looked up in the current directory first, then in each folder of
-//   PATH. In each place the name is tried as written, then with ".exe"
-//   added (or, when it ends in ".exe", without it); each name is resolved
-//   without regard to case when the exact one is missing.
+// - Only programs of the package run. A bare name is looked up in the
+//   current directory only, and only when that directory lies inside the
+//   package folder (App.Path): never on PATH, never in the system's folders.
+//   A name with a folder part is mapped as any path (paths.h) and must name
+//   a file whose folder lies inside the package folder. In either case the
+//   name is tried as written, then with ".exe" added (or, when it ends in
+//   ".exe", without it); each name is resolved without regard to case when
+//   the exact one is missing.
 // - The program inherits the current directory and the environment. The
 //   window state (1 normal, 2 minimised, 3 maximised, all with focus) cannot
 //   be imposed on a Linux program: it is passed to it in the environment
@@ -51,7 +54,7 @@ struct ProgramStart {
 std::vector<std::string> SplitArguments(std::string_view text);
 
 // The program a name stands for, as an absolute Linux path. Raises 53 when
-// none is found, 5 when the only matches cannot be executed.
+// none is found in the package, 5 when the only matches cannot be executed.
 std::string FindProgram(std::string_view name);
 
 // Splits a command line and finds its program; raises as FindProgram, or 5

@@ -39,8 +39,9 @@ public:
     OutsideProgramTest() : bin(root / "bin") {}
 
     // The package as it ships: "demo4" with the listening demonstration,
-    // "demo5" with the two game folders, their programs and registry files;
-    // the registry editor is found on PATH.
+    // "demo5" with the two game folders, their programs and registry files,
+    // and a stand-in registry editor in each game's folder. Another one on
+    // PATH is never started.
     void SetUp() override
     {
         LauncherWindowTest::SetUp();
@@ -53,6 +54,8 @@ public:
         vbtest::WriteFile(orrinDir + "/rvdemo.reg", std::string("REGEDIT4\r\n"));
         vbtest::WriteProgram(galeDir + "/rvm", kScript);
         vbtest::WriteFile(galeDir + "/rvm.reg", std::string("REGEDIT4\r\n"));
+        vbtest::WriteProgram(orrinDir + "/regedit", kScript);
+        vbtest::WriteProgram(galeDir + "/regedit", kScript);
         vbtest::WriteProgram(bin + "/regedit", kScript);
         const char* path = std::getenv("PATH");
         pathVariable.emplace("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
@@ -221,7 +224,7 @@ TEST_F(OutsideProgramTest, EachGameStartsAfterItsSilentRegistryImportFromItsOwnF
             EXPECT_EQ(Starts(), c.starts(*this));
             ASSERT_EQ(tk->ProgramStarts().size(), 2u);
             const vb::ProgramStart& import = tk->ProgramStarts()[0];
-            EXPECT_EQ(import.Program, bin + "/regedit");
+            EXPECT_EQ(import.Program, c.folder(*this) + "/regedit");
             EXPECT_THAT(import.Arguments, ElementsAre("/s", std::string(c.game) + ".reg"));
             EXPECT_EQ(tk->ProgramStarts()[1].Program, c.folder(*this) + "/" + c.game);
             EXPECT_EQ(vbtest::CurrentDir(), c.folder(*this)) << "the game's folder stays current";
@@ -245,6 +248,7 @@ TEST_F(OutsideProgramTest, AMissingGameFolderLeavesBothStartsToTheFolderThatWasC
     // gone.
     std::filesystem::remove_all(galeDir);
     vbtest::WriteProgram(demo5Dir + "/rvm", kScript);
+    vbtest::WriteProgram(demo5Dir + "/regedit", kScript);
     vbtest::WriteProgram(orrinDir + "/rvm", kScript);
     EXPECT_TRUE(Visit<Demo5>(Start(), &Main::cmdDemo5, [&](Demo5& demo) {
         // After the load: in "demo5".
@@ -270,7 +274,7 @@ TEST_F(OutsideProgramTest, AMissingGameOrRegistryEditorOnlyDropsThatStart)
     const Case cases[] = {
         {"no rvdemo", [](OutsideProgramTest& t) { std::filesystem::remove(t.orrinDir + "/rvdemo"); },
          [](OutsideProgramTest& t) { return std::vector<std::string>{"regedit /s rvdemo.reg|2|" + t.orrinDir}; }},
-        {"no registry editor", [](OutsideProgramTest& t) { std::filesystem::remove(t.bin + "/regedit"); },
+        {"no registry editor", [](OutsideProgramTest& t) { std::filesystem::remove(t.orrinDir + "/regedit"); },
          [](OutsideProgramTest& t) { return std::vector<std::string>{"rvdemo|1|" + t.orrinDir}; }},
     };
     for (const Case& c : cases) {
@@ -284,7 +288,7 @@ TEST_F(OutsideProgramTest, AMissingGameOrRegistryEditorOnlyDropsThatStart)
         EXPECT_THAT(tk->MessageBoxes(), IsEmpty());
         EXPECT_FALSE(tk->Ended());
         vbtest::WriteProgram(orrinDir + "/rvdemo", kScript);
-        vbtest::WriteProgram(bin + "/regedit", kScript);
+        vbtest::WriteProgram(orrinDir + "/regedit", kScript);
     }
 }
 
@@ -298,8 +302,8 @@ TEST_F(OutsideProgramTest, WhenDemo5GoesAfterMainLoadedItsWindowStillOpensWhereA
         EXPECT_EQ(vbtest::CurrentDir(), appDir);
         EXPECT_TRUE(tk->Click(demo.cmdPlay1));
     }));
-    // The registry editor is found on PATH; the game is nowhere to be found.
-    EXPECT_THAT(Starts(), ElementsAre("regedit /s rvdemo.reg|2|" + appDir));
+    // Neither the registry editor on PATH nor anything else is started.
+    EXPECT_THAT(Starts(), IsEmpty());
     EXPECT_TRUE(main.Visible);
     EXPECT_FALSE(tk->Ended());
     EXPECT_THAT(tk->MessageBoxes(), IsEmpty());

@@ -387,17 +387,28 @@ TEST_F(MainWindowTest, AMissingInstallerOrFolderIsPassedOverSilently)
         EXPECT_EQ(main.DSStatus, 1) << "the steps after it still ran";
         EXPECT_EQ(vbtest::CurrentDir(), appDir);
     }
+    std::filesystem::remove_all(appDir + "/setup");
     {
-        SCOPED_TRACE("no setup folder: the start is tried where the current directory was");
-        std::filesystem::remove_all(appDir + "/setup");
+        SCOPED_TRACE("no setup folder, started outside the package: a setup planted there never runs");
         vbtest::TempDir elsewhere;
         WriteProgram(elsewhere / "setup", kProgram);
         std::filesystem::current_path(elsewhere.path());
+        Main& main = Start();
+        EXPECT_THAT(tk->ProgramStarts(), IsEmpty());
+        EXPECT_THAT(tk->MessageBoxes(), IsEmpty());
+        EXPECT_EQ(main.DSStatus, 1) << "the steps after it still ran";
+        EXPECT_EQ(vbtest::CurrentDir(), appDir);
+        tk.reset();
+    }
+    {
+        SCOPED_TRACE("no setup folder, started in the package: the start is tried where the current directory was");
+        WriteProgram(appDir + "/setup", kProgram);
+        std::filesystem::current_path(appDir);
         Start();
         ASSERT_EQ(tk->ProgramStarts().size(), 1u);
-        EXPECT_EQ(tk->ProgramStarts()[0].CurrentDirectory, elsewhere.path());
+        EXPECT_EQ(tk->ProgramStarts()[0].CurrentDirectory, appDir);
+        EXPECT_EQ(tk->ProgramStarts()[0].Program, appDir + "/setup");
         EXPECT_THAT(tk->MessageBoxes(), IsEmpty());
-        EXPECT_EQ(vbtest::CurrentDir(), appDir);
         tk.reset();
     }
 }

@@ -58,12 +58,14 @@ TEST(SplitArguments, FollowsTheCRuntimesRules)
         EXPECT_EQ(vb::SplitArguments(text), expected) << text;
 }
 
-// A folder with tiny programs that write down how they were started.
+// A package folder with tiny programs that write down how they were started,
+// a folder on PATH with programs of the same names, and a folder outside the
+// package with more of them.
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        out = dir / "out";
+        out = outside / "out";
         MakeDir(out);
         // Records its arguments (one per line), directory and window state.
         recorder = "#!/bin/sh\n"
@@ -73,12 +75,16 @@ protected:
                    "printf '%s' \"$KORRIN_WINDOW_STATE\" > \"$f.state\"\n";
         WriteProgram(dir / "demo3/KEST_W95", recorder);
         WriteProgram(dir / "demo3/flip3d.exe", recorder);
-        WriteProgram(dir / "bin/regedit", recorder);
-        WriteProgram(dir / "bin/KEST_W95", recorder);
-        WriteProgram(dir / "bin/tool.exe", recorder);
+        WriteProgram(dir / "demo3/regedit", recorder);
+        WriteProgram(dir / "tools/tool.exe", recorder);
         WriteProgram(dir / "my programs/the tool", recorder);
         WriteFile(dir / "demo3/readme", "not a program");
         MakeDir(dir / "demo3/folder");
+        for (const char* name : {"regedit", "KEST_W95", "setup", "tool.exe"}) {
+            WriteProgram(outside / "bin" + "/" + name, recorder);
+            WriteProgram(outside / name, recorder);
+        }
+        std::filesystem::create_directory_symlink(outside.path(), dir / "demo3/link");
         chdir((dir / "demo3").c_str());
     }
 
@@ -94,40 +100,65 @@ protected:
         return text;
     }
 
-    TempDir dir;
+    TempDir dir;      // the package folder
+    TempDir outside;  // anywhere else
     std::string out;
     std::string recorder;
     vbtest::CwdGuard cwd;
-    vbtest::EnvGuard path{"PATH", dir / "bin" + ":/usr/bin:/bin"};
+    vbtest::AppPathGuard package{dir.path()};
+    vbtest::EnvGuard path{"PATH", outside / "bin" + ":" + dir / "tools" + ":/usr/bin:/bin"};
 };
 
-TEST_F(ShellTest, FindProgramLooksInTheCurrentDirectoryThenPath)
+TEST_F(ShellTest, FindProgramLooksInTheCurrentDirectoryOfThePackageOnly)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"KEST_W95", dir / "demo3/KEST_W95"},
         {"kest_w95", dir / "demo3/KEST_W95"},
         {"flip3d", dir / "demo3/flip3d.exe"},
         {"FLIP3D.EXE", dir / "demo3/flip3d.exe"},
-        {"regedit", dir / "bin/regedit"},
-        {"regedit.exe", dir / "bin/regedit"},
-        {"tool", dir / "bin/tool.exe"},
-        {"..\\bin\\tool", dir / "bin/tool.exe"},
+        {"regedit.exe", dir / "demo3/regedit"},
+        {"..\\tools\\tool", dir / "tools/tool.exe"},
         {dir.path() + "\\demo3\\flip3d", dir / "demo3/flip3d.exe"},
     };
     for (const auto& [name, program] : cases)
         EXPECT_EQ(vb::FindProgram(name), program) << name;
 }
 
-TEST_F(ShellTest, FindProgramRefusesWhatIsNotAProgram)
+TEST_F(ShellTest, FindProgramRefusesWhatIsNotAProgramOfThePackage)
 {
     const std::pair<std::string, int32_t> cases[] = {
-        {"dxsetup", 53}, {"readme", 5}, {"folder", 53}, {"..\\demo3\\missing", 53}, {"", 53},
+        {"dxsetup", 53},
+        {"readme", 5},
+        {"folder", 53},
+        {"..\\demo3\\missing", 53},
+        {"", 53},
+        // On PATH only, in a folder of the package or outside it: never looked at.
+        {"tool", 53},
+        {"setup", 53},
+        // Outside the package, by a path or through a link that leads out.
+        {outside / "setup", 53},
+        {"..\\..\\" + std::filesystem::path(outside.path()).filename().string() + "\\setup", 53},
+        {"link\\setup", 53},
     };
     for (const auto& [name, number] : cases)
         EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), number) << name;
 }
 
-TEST_F(ShellTest, PrepareSplitsProgramAndArgumentsWithoutAShell)
+TEST_F(ShellTest, ABareNameFindsNothingWhileTheCurrentDirectoryIsOutsideThePackage)
+{
+    // A failed folder change leaves the launcher wherever the user started it.
+    chdir(outside.path().c_str());
+    for (const char* name : {"setup", "KEST_W95", "regedit"})
+        EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), 53) << name;
+    EXPECT_EQ(vb::FindProgram(dir.path() + "\\demo3\\KEST_W95"), dir / "demo3/KEST_W95")
+        << "a path into the package still works";
+
+    // The package folder itself counts as inside.
+    chdir(dir.path().c_str());
+    EXPECT_EQ(vb::FindProgram("demo3\\regedit"), dir / "demo3/regedit");
+}
+
+TEST_F(ShellTest, PrepareTakesTheFirstWordAsTheProgramWithoutAShell)
 {
     struct Case {
         std::string commandLine;
@@ -136,11 +167,12 @@ TEST_F(ShellTest, PrepareSplitsProgramAndArgumentsWithoutAShell)
     };
     const Case cases[] = {
         {"KEST_W95", dir / "demo3/KEST_W95", {}},
-        {"regedit /s rvdemo1.reg", dir / "bin/regedit", {"/s", "rvdemo1.reg"}},
+        {"regedit /s rvdemo1.reg", dir / "demo3/regedit", {"/s", "rvdemo1.reg"}},
         {"  flip3d  ", dir / "demo3/flip3d.exe", {}},
         {"\"" + dir.path() + "/my programs/the tool\" a \"b c\"", dir / "my programs/the tool", {"a", "b c"}},
-        {dir.path() + "\\my programs\\the tool x;y", dir / "my programs/the tool", {"x;y"}},
-        {"regedit $(touch pwned);rm -rf x", dir / "bin/regedit", {"$(touch", "pwned);rm", "-rf", "x"}},
+        {"\"" + dir.path() + "\\my programs\\the tool\" x;y", dir / "my programs/the tool", {"x;y"}},
+        {"regedit $(touch pwned);rm -rf x", dir / "demo3/regedit", {"$(touch", "pwned);rm", "-rf", "x"}},
+        {"regedit\t/s", dir / "demo3/regedit", {"/s"}},
     };
     for (const Case& c : cases) {
         const vb::ProgramStart start = vb::PrepareProgramStart(c.commandLine, vb::vbNormalFocus);
@@ -153,6 +185,19 @@ TEST_F(ShellTest, PrepareSplitsProgramAndArgumentsWithoutAShell)
     EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("KEST_W95", 7); }), 5);
     EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("KEST_W95", 5); }), 5);
     EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("rvdemo", 1); }), 53);
+}
+
+TEST_F(ShellTest, ABlankEndsAnUnquotedProgramNameWhateverFollows)
+{
+    // Neither "my programs\the tool" unquoted nor a planted "regedit /s"
+    // (a folder "regedit " holding a program "s") is ever taken for the program.
+    WriteProgram(dir / "demo5/regedit /s", recorder);
+    chdir((dir / "demo5").c_str());
+    EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("regedit /s rvdemo.reg", 2); }), 53);
+    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("regedit /s rvdemo.reg", 2); }), 53);
+    EXPECT_EQ(ErrorNumberOf([&] { vb::PrepareProgramStart(dir.path() + "\\my programs\\the tool x", 1); }), 53);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(vbtest::fs::exists(out + "/s.args")) << "the planted program ran";
 }
 
 TEST_F(ShellTest, ShellStartsTheProgramWithItsArgumentsLiterally)
@@ -208,7 +253,7 @@ TEST_F(ShellTest, TheHeadlessToolkitRecordsInsteadOfStarting)
     EXPECT_EQ(first.CommandLine, "regedit /s rvdemo1.reg");
     EXPECT_EQ(first.WindowState, 2);
     EXPECT_EQ(first.CurrentDirectory, dir / "demo3");
-    EXPECT_EQ(first.Program, dir / "bin/regedit");
+    EXPECT_EQ(first.Program, dir / "demo3/regedit");
     EXPECT_EQ(first.Arguments, (Args{"/s", "rvdemo1.reg"}));
     EXPECT_EQ(tk.ProgramStarts()[1].CurrentDirectory, dir.path());
     EXPECT_EQ(tk.ProgramStarts()[1].WindowState, 3);
@@ -221,6 +266,7 @@ TEST_F(ShellTest, TheHeadlessToolkitRecordsInsteadOfStarting)
     EXPECT_EQ(tk.ProgramStarts().size(), 2u);
 
     tk.StartProgramsForReal(true);
+    vb::ChDir("demo3");
     vb::Shell("regedit real", 1);
     EXPECT_EQ(Await(out + "/regedit.args"), "real\n");
 }

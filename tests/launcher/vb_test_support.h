@@ -2,6 +2,8 @@
 // it, and guards that restore the current directory and the environment.
 #pragma once
 
+#include "vb/app.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,6 +119,18 @@ public:
 private:
     std::string name_;
     std::optional<std::string> saved_;
+};
+
+// Sets the package folder (App.Path) for a while.
+class AppPathGuard {
+public:
+    explicit AppPathGuard(std::string path) : saved_(std::move(vb::App.Path)) { vb::App.Path = std::move(path); }
+    ~AppPathGuard() { vb::App.Path = saved_; }
+    AppPathGuard(const AppPathGuard&) = delete;
+    AppPathGuard& operator=(const AppPathGuard&) = delete;
+
+private:
+    std::string saved_;
 };
 
 }  // namespace vbtest
