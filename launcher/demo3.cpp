@@ -75,6 +75,12 @@ void ReportSoundFailure(const vb::Error& error)
 
 std::string FormatOneDecimal(float value)
 {
+    // Not numbers at all: no digits to round, and "%e" writes no exponent.
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value < 0.0f ? "-Inf" : "Inf";
+
     // The digits a Single shows: seven significant ones.
     char text[32];
     std::snprintf(text, sizeof text, "%.6e", std::fabs(static_cast<double>(value)));

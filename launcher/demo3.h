@@ -158,5 +158,5 @@ private:
 
 // Format(value, "0.0") of a Single: one decimal, rounded half away from zero
 // on the number as it displays, a negative value keeping its sign even when
-// it rounds to zero ("-0.0").
+// it rounds to zero ("-0.0"). Infinities and NaN read "Inf", "-Inf" and "NaN".
 std::string FormatOneDecimal(float value);

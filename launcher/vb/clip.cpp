@@ -1,5 +1,7 @@
 #include "vb/clip.h"
 
+#include "vb/file_descriptor.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -8,7 +10,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,12 +239,11 @@ std::unique_ptr<ClipDecoder> ClipDecoder::OpenFile(const std::string& path)
 {
     SilenceFfmpeg();
     auto source = std::make_unique<Source>();
-    source->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source->fd < 0)
-        throw ClipError("cannot open " + path + ": " + std::strerror(errno));
     struct stat st;
-    if (fstat(source->fd, &st) != 0 || !S_ISREG(st.st_mode))
-        throw ClipError(path + " is not a file");
+    FileDescriptor fd = OpenRegularFileForReading(path, st);
+    if (!fd.valid())
+        throw ClipError(errno == EINVAL ? path + " is not a file" : "cannot open " + path + ": " + std::strerror(errno));
+    source->fd = fd.release();
     source->size = st.st_size;
     return std::unique_ptr<ClipDecoder>(new ClipDecoder(std::move(source)));
 }

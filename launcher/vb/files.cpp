@@ -1,6 +1,7 @@
 #include "vb/files.h"
 
 #include "vb/error.h"
+#include "vb/file_descriptor.h"
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
@@ -11,35 +12,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 namespace vb {
 
 namespace {
 
 constexpr int64_t kMaxWholeFile = int64_t{1} << 30;
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
+// How often a whole-file read starts again when the file grew meanwhile.
+constexpr int kReadAttempts = 3;
 
 [[noreturn]] void RaiseForErrno(int error, int32_t whenMissing)
 {
@@ -78,6 +59,44 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+int32_t WriteErrorNumber(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? err::DiskFull : err::DeviceIO;
+}
+
+// Creates a new file of a name of its own beside `path`, with the given
+// permission bits: the kernel takes the user's umask off them, as for any
+// file a program creates. Fills `name`; raises as the folder's open would.
+FileDescriptor CreateBeside(const std::string& path, mode_t mode, std::string& name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device entropy;
+    std::minstd_rand pick(entropy());
+    std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + ".copy-";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[letter(pick)];
+        FileDescriptor fd(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (fd.valid())
+            return fd;
+        if (errno != EEXIST)
+            RaiseForErrno(errno, err::PathNotFound);
+    }
+    Raise(err::PathFileAccess);
+}
+
+// Writes a folder's entries to disk, so that a rename in it outlives a
+// crash. A file system that cannot sync folders (EINVAL) keeps its entries
+// as it always does.
+bool SyncFolder(const std::string& folder)
+{
+    FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return false;
+    return fsync(fd.get()) == 0 || errno == EINVAL;
 }
 
 }  // namespace
@@ -133,12 +152,10 @@ void FileCopy(std::string_view source, std::string_view destination)
     const std::string from = MapPath(source);
     const std::string to = MapPath(destination);
 
-    FileDescriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        RaiseForErrno(errno, err::FileNotFound);
     struct stat fromStat;
-    if (fstat(in.get(), &fromStat) != 0 || !S_ISREG(fromStat.st_mode))
-        Raise(err::PathFileAccess);
+    FileDescriptor in = OpenRegularFileForReading(from, fromStat);
+    if (!in.valid())
+        RaiseForErrno(errno, err::FileNotFound);
 
     struct stat toStat;
     if (stat(to.c_str(), &toStat) == 0) {
@@ -152,12 +169,13 @@ void FileCopy(std::string_view source, std::string_view destination)
     if (stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
         Raise(err::PathNotFound);
 
-    std::string temporary = to + ".copy-XXXXXX";
-    FileDescriptor out(mkstemp(temporary.data()));
-    if (out.get() < 0)
-        RaiseForErrno(errno, err::PathNotFound);
+    // The copy is written beside the destination and renamed over it only
+    // once it is whole and on the disk, so that neither a failure nor a
+    // crash leaves an empty or partial file under the destination's name.
+    std::string temporary;
+    FileDescriptor out = CreateBeside(to, fromStat.st_mode & 0777, temporary);
     auto discard = [&](int32_t number) {
-        close(out.release());
+        out.close();
         unlink(temporary.c_str());
         Raise(number);
     };
@@ -173,18 +191,22 @@ void FileCopy(std::string_view source, std::string_view destination)
             discard(err::DeviceIO);
         }
         if (!WriteAll(out.get(), buffer.get(), static_cast<size_t>(n)))
-            discard(errno == ENOSPC || errno == EDQUOT ? err::DiskFull : err::DeviceIO);
+            discard(WriteErrorNumber(errno));
     }
-    fchmod(out.get(), fromStat.st_mode & 0777);
-    if (close(out.release()) != 0) {
+    if (fsync(out.get()) != 0)
+        discard(WriteErrorNumber(errno));
+    if (!out.close()) {
+        const int error = errno;
         unlink(temporary.c_str());
-        Raise(err::DeviceIO);
+        Raise(WriteErrorNumber(error));
     }
     if (rename(temporary.c_str(), to.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         RaiseForErrno(error, err::PathNotFound);
     }
+    if (!SyncFolder(folder))
+        Raise(err::DeviceIO);
 }
 
 std::vector<uint8_t> ReadWholeFile(std::string_view path)
@@ -196,36 +218,46 @@ std::vector<uint8_t> ReadWholeFile(std::string_view path)
 std::vector<uint8_t> detail::ReadFileContent(std::string_view path)
 {
     const std::string mapped = MapPath(path);
-    FileDescriptor fd(open(mapped.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        RaiseForErrno(errno, err::FileNotFound);
     struct stat st;
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        Raise(err::PathFileAccess);
-    if (st.st_size > kMaxWholeFile)
-        Raise(err::OutOfMemory);
+    FileDescriptor fd = OpenRegularFileForReading(mapped, st);
+    if (!fd.valid())
+        RaiseForErrno(errno, err::FileNotFound);
 
-    std::vector<uint8_t> content(static_cast<size_t>(st.st_size));
-    size_t filled = 0;
-    for (;;) {
-        if (filled == content.size()) {
-            // The file may have grown since fstat; read on to its end.
-            if (content.size() >= static_cast<size_t>(kMaxWholeFile))
-                Raise(err::OutOfMemory);
-            content.resize(content.size() + 4096);
+    // The buffer is exactly as large as the file, so a read never needs more
+    // memory than the file's size. A file that grows while it is read (found
+    // by a one-byte read past its end) is read again from its start, at its
+    // new size; one that keeps growing is refused.
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (attempt > 0 && fstat(fd.get(), &st) != 0)
+            RaiseForErrno(errno, err::FileNotFound);
+        if (st.st_size > kMaxWholeFile)
+            Raise(err::OutOfMemory);
+        std::vector<uint8_t> content(static_cast<size_t>(st.st_size));
+        size_t filled = 0;
+        while (filled < content.size()) {
+            const ssize_t n = pread(fd.get(), content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
+            if (n == 0)
+                break;  // it shrank: what is there is the file
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                Raise(err::PathFileAccess);
+            }
+            filled += static_cast<size_t>(n);
         }
-        const ssize_t n = read(fd.get(), content.data() + filled, content.size() - filled);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        uint8_t probe;
+        ssize_t more;
+        do {
+            more = pread(fd.get(), &probe, 1, static_cast<off_t>(filled));
+        } while (more < 0 && errno == EINTR);
+        if (more < 0)
             Raise(err::PathFileAccess);
+        if (more == 0) {
+            content.resize(filled);
+            return content;
         }
-        filled += static_cast<size_t>(n);
     }
-    content.resize(filled);
-    return content;
+    Raise(err::PathFileAccess);
 }
 
 }  // namespace vb

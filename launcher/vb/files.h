@@ -32,16 +32,22 @@ int32_t GetAttr(std::string_view path);
 // The length of a file in bytes (0 for a folder). 53 when it is missing.
 int64_t FileLen(std::string_view path);
 
-// Copies a file. 53 when the source is missing, 75 when it is a folder or
-// the destination is a folder, read-only or the source itself, 76 when the
-// destination's folder is missing, 61 when the disk is full. The copy is
-// written beside the destination and renamed over it, so a failed copy
-// leaves the destination as it was.
+// Copies a file. 53 when the source is missing, 75 when it is not a regular
+// file (a folder, a FIFO, a device) or the destination is a folder,
+// read-only or the source itself, 76 when the destination's folder is
+// missing, 61 when the disk is full, 57 when the disk fails. The source is
+// opened without waiting (file_descriptor.h). The copy is written beside the
+// destination with the source's permission bits less the user's umask,
+// flushed to the disk and renamed over the destination, and the folder is
+// flushed after the rename: a failure or a crash leaves the destination
+// either as it was or whole.
 void FileCopy(std::string_view source, std::string_view destination);
 
-// The whole content of a file, opened for reading only (a missing file is
-// never created). 53 when it is missing, 75 for a folder or a read error,
-// 7 beyond 1 GiB.
+// The whole content of a file, opened for reading only and without waiting
+// (a missing file is never created). 53 when it is missing, 75 for anything
+// but a regular file, for a read error and for a file that keeps growing
+// while it is read, 7 beyond 1 GiB. Needs no more memory than the file's
+// size.
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
 
 namespace detail {

@@ -12,6 +12,8 @@
 
 #include "launcher_test_support.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -595,6 +597,11 @@ TEST_F(Demo1Test, WithoutDemo1OrVireo0TheWindowDoesNotOpenAndMainComesBack)
         {"no vireo0.bmp", [](Demo1Test& t) { std::filesystem::remove(t.demo1Dir + "/vireo0.bmp"); }},
         {"a vireo0.bmp that is no bitmap",
          [](Demo1Test& t) { vbtest::WriteFile(t.demo1Dir + "/vireo0.bmp", std::string("BM")); }},
+        {"a FIFO named vireo0.bmp, which nothing writes",
+         [](Demo1Test& t) {
+             std::filesystem::remove(t.demo1Dir + "/vireo0.bmp");
+             ASSERT_EQ(mkfifo((t.demo1Dir + "/vireo0.bmp").c_str(), 0600), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1142,6 +1143,10 @@ TEST(Demo3Format, OneDecimalRoundsHalfAwayFromZeroOnTheDigitsASingleShows)
         {-4.99999f, "-5.0"}, {0.25f, "0.3"},     {-0.25f, "-0.3"},    {0.35f, "0.4"},   {0.05f, "0.1"},
         {9.96f, "10.0"},    {-9.96f, "-10.0"},   {12.34f, "12.3"},    {99.95f, "100.0"}, {0.049999f, "0.0"},
         {3.5355339f, "3.5"}, {-3.5355339f, "-3.5"}, {1e-30f, "0.0"},  {123456.7f, "123456.7"},
+        {std::numeric_limits<float>::infinity(), "Inf"}, {-std::numeric_limits<float>::infinity(), "-Inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "NaN"}, {-std::numeric_limits<float>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<float>::max(), "340282300000000000000000000000000000000.0"},
+        {std::numeric_limits<float>::denorm_min(), "0.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatOneDecimal(c.value), c.text) << c.value;

@@ -1,14 +1,19 @@
 #include "vb/headless.h"
 #include "vb/vb.h"
 
+#include "vb/clip.h"
 #include "vb_test_support.h"
+#include "../perftest/core_test_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 
 namespace {
@@ -149,6 +154,98 @@ TEST_F(FilesTest, ReadWholeFileReadsEveryByte)
     WriteFile(dir / "demo3/demo3a.wav", bytes);
     EXPECT_EQ(vb::ReadWholeFile(app + "Demo3\\Demo3A.wav"), bytes);
     EXPECT_TRUE(vb::ReadWholeFile(app + "empty.wav").empty());
+}
+
+// A planted FIFO, a device and a folder where a file is read: each is refused
+// at once. Should a call wait in the FIFO's open all the same, the test opens
+// the FIFO for writing after a while, so that the call ends and the test
+// fails instead of hanging.
+TEST_F(FilesTest, OnlyRegularFilesAreReadAndNoneIsWaitedFor)
+{
+    const std::string fifo = dir / "Demo1/fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    vbtest::fs::create_symlink("/dev/zero", dir / "Demo1/zero.bmp");
+
+    auto withoutWaiting = [&](const std::function<void()>& call) {
+        std::future<void> done = std::async(std::launch::async, call);
+        if (done.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the call waited for a writer";
+            const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        done.get();
+    };
+    for (const char* special : {"Demo1\\fifo.bmp", "Demo1\\zero.bmp", "demo4"}) {
+        SCOPED_TRACE(special);
+        const std::string path = app + special;
+        withoutWaiting([&] { EXPECT_EQ(ErrorNumberOf([&] { vb::ReadWholeFile(path); }), 75); });
+        withoutWaiting([&] { EXPECT_EQ(ErrorNumberOf([&] { vb::LoadPicture(path); }), 75); });
+        withoutWaiting([&] { EXPECT_EQ(ErrorNumberOf([&] { vb::FileCopy(path, app + "copy.cpl"); }), 75); });
+        withoutWaiting([&] { EXPECT_THROW(vb::ClipDecoder::OpenFile(vb::MapPath(path)), vb::ClipError); });
+        EXPECT_FALSE(vbtest::fs::exists(dir / "copy.cpl"));
+    }
+    EXPECT_EQ(ReadText(dir / "directx/directx.cpl"), "applet");
+    EXPECT_EQ(vb::ReadWholeFile(app + "Demo1\\vireo0.bmp").size(), 1234u) << "a regular file reads as before";
+}
+
+// The copy is a new file: it takes the source's permission bits less what the
+// user's umask takes away, like any file a program creates.
+TEST_F(FilesTest, TheCopyTakesTheSourcesPermissionsLessTheUmask)
+{
+    struct Case {
+        mode_t source;
+        mode_t umask;
+        mode_t copy;
+    };
+    const Case cases[] = {
+        {0644, 077, 0600}, {0755, 077, 0700}, {0755, 022, 0755}, {0666, 022, 0644}, {0640, 0, 0640}, {0444, 022, 0444},
+    };
+    WriteFile(dir / "drive_c/system/directx.cpl", "old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "source " << c.source << ", umask " << c.umask);
+        chmod((dir / "directx/directx.cpl").c_str(), c.source);
+        const mode_t saved = umask(c.umask);
+        vb::FileCopy(app + "directx\\directx.cpl", app + "drive_c\\system\\directx.cpl");
+        umask(saved);
+        struct stat st;
+        ASSERT_EQ(stat((dir / "drive_c/system/directx.cpl").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.copy);
+        EXPECT_EQ(ReadText(dir / "drive_c/system/directx.cpl"), "applet");
+    }
+}
+
+// A 256 MiB file, read in a child whose address space allows only 48 MiB
+// more than the child uses besides: a read that needed twice the file's size
+// at its end (a buffer doubled to look for more) runs out of memory.
+TEST_F(FilesTest, AWholeFileReadNeedsNoMoreMemoryThanTheFilesSize)
+{
+    if (coretest::kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves its shadow memory up front; no address-space cap fits";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr size_t kSize = size_t{256} << 20;
+    const std::string big = dir / "Demo1/big.bmp";
+    {
+        const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kSize)), 0);  // sparse: no disk taken
+        pwrite(fd, "end", 3, static_cast<off_t>(kSize - 3));
+        close(fd);
+    }
+    auto readInChild = [&] {
+        coretest::LimitAddressSpace(kSize + (size_t{48} << 20));
+        int status = 0;
+        try {
+            const std::vector<uint8_t> content = vb::ReadWholeFile(app + "Demo1\\big.bmp");
+            status = content.size() == kSize && content[kSize - 1] == 'd' ? 0 : 2;
+        } catch (...) {
+            status = 3;
+        }
+        std::error_code ignored;
+        vbtest::fs::remove_all(dir.path(), ignored);
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(readInChild(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Environ, ValuesOrEmpty)
