@@ -50,7 +50,11 @@ EOF
 }
 stand_in "$app/demo4/daruzad" daruzad
 stand_in "$app/demo5/Orrin Rezezi Demo/rvdemo" rvdemo
-stand_in "$work/bin/regedit" regedit
+stand_in "$app/demo5/Orrin Rezezi Demo/regedit" regedit
+# Programs of the same names on PATH are never started: only the package's.
+for name in regedit rvdemo daruzad; do
+  stand_in "$work/bin/$name" "$name-on-PATH"
+done
 export PATH="$work/bin:$PATH"
 
 starts_counted() {  # how many starts the log must hold; false after ten seconds
