@@ -78,7 +78,7 @@ ButtonView ViewThroughButton(int buttonWidth, int buttonHeight, int pictureWidth
 namespace {
 
 // Where the listener stands and the path the sources circle on. The button
-// (529 x 297) shows about x 59..582 and y 95..396 of the picture.
+// shows x 59..581 and y 105..395 of the picture (ViewThroughButton).
 constexpr double kCentreX = 321, kCentreY = 280;
 constexpr double kOrbitX = 200, kOrbitY = 62;
 
@@ -150,13 +150,24 @@ Canvas DrawDemo4Play(const FontSet& f, Lettering lettering)
     PaintText(c, f.boldItalic, "Sounds in a 3D World", 17, kCentreX, 175, Align::Centre, ink);
     PaintText(c, f.regular, "Illustration, not a screenshot", 11, kCentreX, 194, Align::Centre, FromHex(0x4E6288));
 
-    // The plate under the caption, rising from below the button's lower
-    // edge.
-    const double left = kCentreX - 160, right = kCentreX + 160, top = 358, bottom = 450;
-    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, 12) - 1.2; }, 0, 340, c.Width(),
-            c.Height(), FromHex(0x7F97BF), 0.9);
-    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, 12); }, 0, 340, c.Width(),
-            c.Height(), FromHex(0xFFFFFF), 0.95);
+    // The plate the caption stands on, centred under it with room to spare
+    // beside "<Click to Play Demo>" (about 160 pixels wide) and above its
+    // letters. The caption's baseline lies 4 rows above the last row shown,
+    // so the plate ends where the baseline does and its frame, smoothing
+    // included, keeps off the last two rows (the focus rectangle's dots run
+    // along the last but one); the tail of the "y" and the underline reach
+    // past the white onto the frame and the floor, both light enough for
+    // black.
+    const ButtonView view = ViewThroughButton(kDemo4ButtonWidth, kDemo4ButtonHeight, kDemo4PlayWidth, kDemo4PlayHeight);
+    constexpr double kHalfWidth = 118, kAboveBaseline = 18, kRadius = 8, kFrame = 1.2, kSmoothing = 0.5, kClear = 2;
+    const double cx = (view.left + view.right) / 2.0;
+    const double left = cx - kHalfWidth, right = cx + kHalfWidth;
+    const double top = view.captionBaseline - kAboveBaseline, bottom = view.bottom - kClear - kFrame - kSmoothing;
+    const int areaTop = static_cast<int>(top) - 4, areaBottom = static_cast<int>(bottom) + 4;
+    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, kRadius) - kFrame; }, 0, areaTop,
+            c.Width(), areaBottom, FromHex(0x7F97BF), 0.9);
+    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, kRadius); }, 0, areaTop, c.Width(),
+            areaBottom, FromHex(0xFFFFFF), 0.95);
     return c;
 }
 

@@ -28,8 +28,8 @@ inline constexpr int kDemo5ButtonWidth = 273, kDemo5ButtonHeight = 225;
 // bottom, 19 pixels high in the windows' 12 pt bold (16 px Liberation Sans
 // Bold) with its baseline 4 pixels above the bottom; the picture is centred
 // in the inside above that line, halves rounded towards zero, and cut at the
-// frame. When the button has the focus, the dots of its focus rectangle lie
-// on the outermost row and column shown.
+// frame. When the button has the focus, the dots of its focus rectangle run
+// along the first row and column shown and the last row and column but one.
 struct ButtonView {
     // The part of the picture shown, in the picture's pixels; right and
     // bottom are one past the last column and row shown.
