@@ -11,10 +11,11 @@
 # the chart menu, whose third button opens its chart window, closed by a
 # click; in "Run Demo&4", which opens with the focus on "&Main", Enter starts
 # the listening demo from "demo4" (and so does its picture button) while the
-# window stays; "Run Demo&5" imports the first game's registry file
-# minimised, then starts the game, both in the game's folder, and "&Main"
-# brings Main back with the launcher's folder current; "&Exit" ends the
-# program with status 0.
+# window stays; the picture buttons of Demo4 and Demo5 show the parts of their
+# pictures that the pictures keep their words inside; "Run Demo&5" imports
+# the first game's registry file minimised, then starts the game, both in the
+# game's folder, and "&Main" brings Main back with the launcher's folder
+# current; "&Exit" ends the program with status 0.
 # Stand-ins take the place of the outside programs and write down how they
 # were started.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
@@ -35,6 +36,12 @@ for stem in vireo oskaro drimble pellanor qel; do
 done
 for file in Demo1/static.avi Demo2/chart1.bmp Demo2/chart3.bmp; do
   [ -s "$app/$file" ] || fail "no $file in the package"
+done
+# The picture buttons' pictures, which the build also leaves as PNG previews
+# beside their generator.
+previews="$binary_dir/tools/launcher_art/preview"
+for picture in demo4_play demo5_play1 demo5_play2; do
+  [ -s "$previews/$picture.png" ] || fail "no preview $picture.png in $previews"
 done
 
 # --- Stand-ins for the outside programs: each adds a line "name|folder|window
@@ -108,6 +115,13 @@ chart_shows() {  # bitmap, shot
   crop "$2" 12 8 100 100 "$work/chart-shown.png"
   crop "$1" 0 0 100 100 "$work/chart-want.png"
   same "$work/chart-shown.png" "$work/chart-want.png"
+}
+# A picture button's inside against the part of its picture it must show,
+# pixel for pixel above the caption's line.
+button_shows() {  # shot, where the part shows in it (x, y), picture, the part (x, y, width, height)
+  crop "$1" "$2" "$3" "$7" "$8" "$work/button-shown.png"
+  crop "$4" "$5" "$6" "$7" "$8" "$work/button-want.png"
+  same "$work/button-shown.png" "$work/button-want.png"
 }
 # A grid button's 20 x 20 face.
 grid_button() {  # shot, row 0..4, column 0..4, out
@@ -229,6 +243,10 @@ click 283 273
 enter Demo4 Main 566 427
 shoot_until "$work/demo4.png" 566 427 drawn_at 283 200 || fail "Demo4 was not drawn"
 cp "$work/demo4.png" "$artifacts/korrindemo_demo1245-demo4.png"
+# The button (19, 56, 529 x 297) shows x 59..581, y 105..395 of its 642 x 482
+# picture inside its 3-pixel frame; the caption's line takes the last 19 rows.
+button_shows "$work/demo4.png" 22 59 "$previews/demo4_play.png" 59 105 523 272 ||
+  fail "the Demo4 picture button does not show x 59..581, y 105..376 of its picture"
 xdotool key Return
 starts_counted 1 || fail "Enter did not start daruzad"
 [ -n "$(window_of Demo4)" ] || fail "Enter closed Demo4"
@@ -247,6 +265,13 @@ click 283 337
 enter Demo5 Main 566 427
 shoot_until "$work/demo5.png" 566 427 drawn_at 144 216 || fail "Demo5 was not drawn"
 cp "$work/demo5.png" "$artifacts/korrindemo_demo1245-demo5.png"
+# Each button (273 x 225) shows 267 columns of its picture: the first's x
+# 23..289 with all its rows, two rows below the frame; the second's x 17..283
+# and y 1..200 above the caption's line.
+button_shows "$work/demo5.png" 11 109 "$previews/demo5_play1.png" 23 0 267 196 ||
+  fail "the first game's button does not show x 23..289 of its picture"
+button_shows "$work/demo5.png" 291 107 "$previews/demo5_play2.png" 17 1 267 200 ||
+  fail "the second game's button does not show x 17..283, y 1..200 of its picture"
 click 144 216
 starts_counted 2 || fail "the game did not start: '$(cat "$starts")'"
 game="$app/demo5/Orrin Rezezi Demo"

@@ -112,22 +112,22 @@ TEST(ButtonPictures, HaveTheSizesAndColourDepthsOfTheirButtons)
 TEST(ButtonPictures, TheBlackCaptionReadsWhereTheButtonDrawsIt)
 {
     // A graphical button centres its picture above its caption and draws the
-    // caption at its bottom; a picture larger than the button lies under the
-    // caption. Demo4's button is 529 x 297 with "<Click to &Play Demo>"
-    // (12 pt bold, about 190 x 19 pixels) at the bottom: whether the picture
-    // is centred in the space above the caption or in the whole button, the
-    // caption covers about x 221..421, y 367..396 of the picture.
+    // caption on the bottom line of its inside. Demo4's button (529 x 297)
+    // shows x 59..581, y 105..395 of its picture, and its caption
+    // "<Click to &Play Demo>" (12 pt bold) covers x 241..400, y 380..394 of
+    // it on screen: the letters on rows 380..391, the tail of the "y" and the
+    // underline below them.
     const vb::Picture demo4 = vb::LoadPictureFromMemory({assets::kDemo4PlayBmp, assets::kDemo4PlayBmpSize});
     ASSERT_FALSE(demo4.IsEmpty());
     double worst = 1e9;
-    for (int y = 367; y < 397; ++y)
-        for (int x = 221; x < 422; ++x)
+    for (int y = 379; y < 396; ++y)
+        for (int x = 239; x < 403; ++x)
             worst = std::min(worst, ContrastWithBlack(demo4.PixelAt(x, y)));
     EXPECT_GE(worst, 7.0);
 
-    // The game pictures fill their buttons' width (273 wide) and leave the
-    // caption the space beneath them; wherever a toolkit puts the caption,
-    // their last rows are the grey of the button's face.
+    // The game pictures are cut at their buttons' sides (273 wide) and end
+    // where the caption's line begins; their last rows are the grey of the
+    // button's face, so that no edge shows between picture and caption.
     for (const ButtonPicture& p : kButtonPictures) {
         if (p.bits != 24)
             continue;

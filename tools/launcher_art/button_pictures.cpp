@@ -55,12 +55,30 @@ void FadeIntoFace(Canvas& c, double from)
 
 } // namespace
 
+ButtonView ViewThroughButton(int buttonWidth, int buttonHeight, int pictureWidth, int pictureHeight)
+{
+    // The toolkit's own figures: the frame the button keeps, and the line
+    // its caption takes in the windows' font.
+    constexpr int kFrame = 3, kCaptionLine = 19, kCaptionDescent = 4;
+    const int insideWidth = buttonWidth - 2 * kFrame, insideHeight = buttonHeight - 2 * kFrame;
+    const int above = std::max(0, insideHeight - kCaptionLine);
+    ButtonView v{};
+    v.pictureX = kFrame + (insideWidth - pictureWidth) / 2;
+    v.pictureY = kFrame + (above - pictureHeight) / 2;
+    v.left = std::clamp(kFrame - v.pictureX, 0, pictureWidth);
+    v.top = std::clamp(kFrame - v.pictureY, 0, pictureHeight);
+    v.right = std::clamp(kFrame + insideWidth - v.pictureX, v.left, pictureWidth);
+    v.bottom = std::clamp(kFrame + insideHeight - v.pictureY, v.top, pictureHeight);
+    v.captionBaseline = kFrame + insideHeight - kCaptionDescent - v.pictureY;
+    return v;
+}
+
 // ---- The 3D listening demonstration ------------------------------------------
 
 namespace {
 
 // Where the listener stands and the path the sources circle on. The button
-// (529 x 297) shows about x 59..582 and y 95..396 of the picture.
+// shows x 59..581 and y 105..395 of the picture (ViewThroughButton).
 constexpr double kCentreX = 321, kCentreY = 280;
 constexpr double kOrbitX = 200, kOrbitY = 62;
 
@@ -71,7 +89,7 @@ struct Circling {
 
 } // namespace
 
-Canvas DrawDemo4Play(const FontSet& f)
+Canvas DrawDemo4Play(const FontSet& f, Lettering lettering)
 {
     Canvas c(kDemo4PlayWidth, kDemo4PlayHeight);
     c.Fill([](double, double y) { return Mix(FromHex(0xF6F9FF), FromHex(0xCFDDF1), Smooth(60, 460, y)); });
@@ -124,19 +142,32 @@ Canvas DrawDemo4Play(const FontSet& f)
     }
     if (!listenerDrawn)
         DrawListenerFromAbove(c, kCentreX, kCentreY - 6, 46, listener);
+    if (lettering == Lettering::LeftOut)
+        return c;
 
     const Rgb ink = FromHex(0x1B2F5C);
     ShadowedText(c, f.bold, "3D LISTENING", 36, kCentreX, 150, FromHex(0x1E4FA0), 2);
     PaintText(c, f.boldItalic, "Sounds in a 3D World", 17, kCentreX, 175, Align::Centre, ink);
     PaintText(c, f.regular, "Illustration, not a screenshot", 11, kCentreX, 194, Align::Centre, FromHex(0x4E6288));
 
-    // The plate under the caption, rising from below the button's lower
-    // edge.
-    const double left = kCentreX - 160, right = kCentreX + 160, top = 358, bottom = 450;
-    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, 12) - 1.2; }, 0, 340, c.Width(),
-            c.Height(), FromHex(0x7F97BF), 0.9);
-    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, 12); }, 0, 340, c.Width(),
-            c.Height(), FromHex(0xFFFFFF), 0.95);
+    // The plate the caption stands on, centred under it with room to spare
+    // beside "<Click to Play Demo>" (about 160 pixels wide) and above its
+    // letters. The caption's baseline lies 4 rows above the last row shown,
+    // so the plate ends where the baseline does and its frame, smoothing
+    // included, keeps off the last two rows (the focus rectangle's dots run
+    // along the last but one); the tail of the "y" and the underline reach
+    // past the white onto the frame and the floor, both light enough for
+    // black.
+    const ButtonView view = ViewThroughButton(kDemo4ButtonWidth, kDemo4ButtonHeight, kDemo4PlayWidth, kDemo4PlayHeight);
+    constexpr double kHalfWidth = 118, kAboveBaseline = 18, kRadius = 8, kFrame = 1.2, kSmoothing = 0.5, kClear = 2;
+    const double cx = (view.left + view.right) / 2.0;
+    const double left = cx - kHalfWidth, right = cx + kHalfWidth;
+    const double top = view.captionBaseline - kAboveBaseline, bottom = view.bottom - kClear - kFrame - kSmoothing;
+    const int areaTop = static_cast<int>(top) - 4, areaBottom = static_cast<int>(bottom) + 4;
+    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, kRadius) - kFrame; }, 0, areaTop,
+            c.Width(), areaBottom, FromHex(0x7F97BF), 0.9);
+    c.Shape([&](double x, double y) { return RoundedRectDistance(x, y, left, top, right, bottom, kRadius); }, 0, areaTop, c.Width(),
+            areaBottom, FromHex(0xFFFFFF), 0.95);
     return c;
 }
 
@@ -178,9 +209,13 @@ struct CardText {
 // The words of a game's title card: the maker, the title and a line under
 // it at the top; at the bottom, above the fade into the button's face, the
 // note that this is an illustration.
-void CardTitles(Canvas& c, const FontSet& f, const CardText& t)
+void CardTitles(Canvas& c, const FontSet& f, const CardText& t, Lettering lettering)
 {
     const double cx = c.Width() / 2.0, bottom = c.Height();
+    if (lettering == Lettering::LeftOut) {
+        FadeIntoFace(c, bottom - 20);
+        return;
+    }
     PaintText(c, f.bold, "HARROWGATE", 10, cx, 22, Align::Centre, FromHex(t.maker), 1.0, 3);
     ShadowedText(c, f.boldItalic, t.title, 29, cx, 54, FromHex(t.titleColour));
     PaintText(c, f.bold, t.subtitle, 13, cx, 74, Align::Centre, FromHex(t.subtitleColour));
@@ -190,7 +225,7 @@ void CardTitles(Canvas& c, const FontSet& f, const CardText& t)
 
 } // namespace
 
-Canvas DrawDemo5Play1(const FontSet& f)
+Canvas DrawDemo5Play1(const FontSet& f, Lettering lettering)
 {
     Canvas c(kDemo5Play1Width, kDemo5Play1Height);
     c.Fill([](double, double y) {
@@ -204,11 +239,11 @@ Canvas DrawDemo5Play1(const FontSet& f)
     Ridge(c, {150, 141, 134, 138, 146, 140, 150, 144, 152, 147, 155}, FromHex(0x120B22));
     DrawSource(c, 86, 134, 5, FromHex(0xFFB347), FromHex(0x120B22));
 
-    CardTitles(c, f, {"Orrin Rezezi", "Game Demo with 3D Audio", 0xC9B8FF, 0xFFE3A3, 0xEDE4FF, 0xD8CEF2});
+    CardTitles(c, f, {"Orrin Rezezi", "Game Demo with 3D Audio", 0xC9B8FF, 0xFFE3A3, 0xEDE4FF, 0xD8CEF2}, lettering);
     return c;
 }
 
-Canvas DrawDemo5Play2(const FontSet& f)
+Canvas DrawDemo5Play2(const FontSet& f, Lettering lettering)
 {
     Canvas c(kDemo5Play2Width, kDemo5Play2Height);
     const double cx = kDemo5Play2Width / 2.0;
@@ -234,7 +269,7 @@ Canvas DrawDemo5Play2(const FontSet& f)
     DrawWaveArcs(c, cx, kHorizon - 10, kPi, 44, 12, 4, 2.0, FromHex(0xFFE2B0), 0.7);
     DrawWaveArcs(c, cx, kHorizon - 10, 0, 44, 12, 4, 2.0, FromHex(0xFFE2B0), 0.7);
 
-    CardTitles(c, f, {"Game Demo 2", "with 3D Audio", 0xFFD7B0, 0xFFF0D2, 0xFFE4C8, 0xF2CDB5});
+    CardTitles(c, f, {"Game Demo 2", "with 3D Audio", 0xFFD7B0, 0xFFF0D2, 0xFFE4C8, 0xF2CDB5}, lettering);
     return c;
 }
 

@@ -106,18 +106,17 @@ int Run(const korrin::ToolArgs& args)
         ok = korrin::WriteBytes(dir + "/icon.bmp", out.iconBmp) && ok;
         ok = korrin::WriteBytes(dir + "/background.bmp", out.backgroundBmp) && ok;
         ok = art::WriteEnlargedPng(dir + "/cursor_x12.png", cursor.width, cursor.height, cursor.rgba, 12, cursor.hotX, cursor.hotY) && ok;
-        // The three button pictures, and the buttons as the windows show them
-        // (529 x 297 in Demo4, 273 x 225 in Demo5).
+        // The three button pictures, and the buttons as the windows show them.
         const std::vector<std::uint8_t> demo4Rgb = art::ToRgb(demo4Play);
         ok = korrin::WritePngRgb(dir + "/demo4_play.png", demo4Play.width, demo4Play.height, demo4Rgb.data()) && ok;
-        ok = art::WriteButtonMockupPng(dir + "/demo4_play_button.png", demo4Play.width, demo4Play.height, demo4Rgb, 529, 297,
-                                       "<Click to Play Demo>", bold) && ok;
+        ok = art::WriteButtonMockupPng(dir + "/demo4_play_button.png", demo4Play.width, demo4Play.height, demo4Rgb,
+                                       art::kDemo4ButtonWidth, art::kDemo4ButtonHeight, "<Click to Play Demo>", bold) && ok;
         ok = korrin::WritePngRgb(dir + "/demo5_play1.png", demo5Play1.Width(), demo5Play1.Height(), demo5Play1.ToRgb8().data()) && ok;
         ok = art::WriteButtonMockupPng(dir + "/demo5_play1_button.png", demo5Play1.Width(), demo5Play1.Height(), demo5Play1.ToRgb8(),
-                                       273, 225, "Click to Play", bold) && ok;
+                                       art::kDemo5ButtonWidth, art::kDemo5ButtonHeight, "Click to Play", bold) && ok;
         ok = korrin::WritePngRgb(dir + "/demo5_play2.png", demo5Play2.Width(), demo5Play2.Height(), demo5Play2.ToRgb8().data()) && ok;
         ok = art::WriteButtonMockupPng(dir + "/demo5_play2_button.png", demo5Play2.Width(), demo5Play2.Height(), demo5Play2.ToRgb8(),
-                                       273, 225, "Click to Play", bold) && ok;
+                                       art::kDemo5ButtonWidth, art::kDemo5ButtonHeight, "Click to Play", bold) && ok;
         if (!ok) {
             std::fprintf(stderr, "launcher_art: cannot write the previews in %s\n", dir.c_str());
             return 1;

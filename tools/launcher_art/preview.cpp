@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include "button_pictures.h"
 #include "canvas.h"
 #include "png_write.h"
 #include "text.h"
@@ -143,26 +144,20 @@ bool WriteMainWindowMockupPng(const std::string& path, const Canvas& background,
 bool WriteButtonMockupPng(const std::string& path, int pictureWidth, int pictureHeight, const std::vector<std::uint8_t>& rgb,
                           int buttonWidth, int buttonHeight, const std::string& caption, const Font& bold)
 {
-    // 12 pt bold, as the windows' own font, and the button's 3-pixel frame.
+    // 12 pt bold, as the windows' own font.
     constexpr double kCaptionSize = 16;
-    constexpr int kInset = 3;
-    const int captionHeight = static_cast<int>(std::ceil(kCaptionSize * 1.2));
+    const ButtonView view = ViewThroughButton(buttonWidth, buttonHeight, pictureWidth, pictureHeight);
     Canvas c(buttonWidth, buttonHeight);
     c.Fill([](double, double) { return FromHex(0xC0C0C0); });
     Button(c, {0, 0, buttonWidth, buttonHeight});
-    const int iw = buttonWidth - 2 * kInset, ih = buttonHeight - 2 * kInset;
-    const int left = kInset + (iw - pictureWidth) / 2;
-    const int top = kInset + (ih - captionHeight - pictureHeight) / 2;
-    for (int y = kInset; y < kInset + ih; ++y) {
-        for (int x = kInset; x < kInset + iw; ++x) {
-            const int px = x - left, py = y - top;
-            if (px < 0 || py < 0 || px >= pictureWidth || py >= pictureHeight)
-                continue;
+    for (int py = view.top; py < view.bottom; ++py) {
+        for (int px = view.left; px < view.right; ++px) {
             const std::uint8_t* p = &rgb[(static_cast<std::size_t>(py) * static_cast<std::size_t>(pictureWidth) + static_cast<std::size_t>(px)) * 3];
-            c.Blend(x, y, Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0}, 1.0);
+            c.Blend(view.pictureX + px, view.pictureY + py, Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0}, 1.0);
         }
     }
-    CentredLines(c, bold, {{kInset, kInset + ih - captionHeight, iw, captionHeight}, caption, kCaptionSize, true}, FromHex(0x000000));
+    PaintText(c, bold, caption, kCaptionSize, buttonWidth / 2.0, view.pictureY + view.captionBaseline, Align::Centre,
+              FromHex(0x000000));
     return korrin::WritePngRgb(path, buttonWidth, buttonHeight, c.ToRgb8().data());
 }
 

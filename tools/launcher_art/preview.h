@@ -28,10 +28,10 @@ class Font;
 // layout with the Demo 4 and Demo 5 buttons and "Internal Use Only".
 bool WriteMainWindowMockupPng(const std::string& path, const Canvas& background, const Font& bold, bool withOptional);
 
-// How a graphical button shows its picture: the button's face, the picture
-// centred in the space above a one-line caption and cut at the button's
-// edges, the caption in black at the bottom. rgb is the picture as shown
-// (after any colour reduction).
+// How a graphical button shows its picture (see ViewThroughButton): the
+// button's face and frame, the part of the picture shown, and the caption in
+// black on its baseline. rgb is the picture as shown (after any colour
+// reduction).
 bool WriteButtonMockupPng(const std::string& path, int pictureWidth, int pictureHeight, const std::vector<std::uint8_t>& rgb,
                           int buttonWidth, int buttonHeight, const std::string& caption, const Font& bold);
 
