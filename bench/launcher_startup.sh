@@ -59,5 +59,5 @@ for i in $(seq 1 "$reps"); do
 done
 m_med=$(median <"$work/minimal")
 l_med=$(median <"$work/launcher")
-printf 'median: minimal FLTK window %d us, korrindemo %d us, ratio %s (target at most 1.5)\n' \
+printf 'median: minimal FLTK window %d us, korrindemo %d us, ratio %s\n' \
   "$m_med" "$l_med" "$(awk -v l="$l_med" -v m="$m_med" 'BEGIN {printf "%.2f", l / m}')"

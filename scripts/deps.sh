@@ -54,6 +54,9 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   SUDO=(sudo)
 fi
+noun=packages
+[ ${#missing[@]} -eq 1 ] && noun=package
+echo "deps.sh: installing ${#missing[@]} Debian 12 $noun: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -qq
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"

@@ -4,7 +4,10 @@
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. each fuzz target over its seed corpus, then for a short smoke run that
 #      starts from a fresh copy of that corpus (the corpus in the build stays
-#      as its maker made it).
+#      as its maker made it). Each smoke run ends in one line with its number
+#      of runs; a crash ends the script with the fuzzer's last 40 lines (its
+#      whole output stays in build-fuzz/smoke/<target>.log).
+#      KORRIN_FUZZ_SECONDS sets the length of each smoke run (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -27,6 +30,7 @@ bash scripts/build.sh fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 shopt -s nullglob
+mkdir -p build-fuzz/smoke
 for f in build-fuzz/tests/*_fuzz; do
   name=$(basename "$f")
   corpus=()
@@ -34,7 +38,22 @@ for f in build-fuzz/tests/*_fuzz; do
     cp -r "${f}_seeds" "$scratch/$name"
     corpus=("$scratch/$name")
   fi
-  echo "-- $name${corpus:+, starting from its seeds}"
-  "$f" -max_total_time="${KORRIN_FUZZ_SECONDS:-20}" -print_final_stats=1 "${corpus[@]}" 2>&1 | tail -n 12
+  log="build-fuzz/smoke/$name.log"
+  start=$SECONDS
+  status=0
+  "$f" -max_total_time="${KORRIN_FUZZ_SECONDS:-20}" -print_final_stats=1 "${corpus[@]}" >"$log" 2>&1 || status=$?
+  seconds=$((SECONDS - start))
+  runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)
+  if [ "$status" -ne 0 ] || [ -z "$runs" ]; then
+    why="exit status $status"
+    [ -n "$runs" ] || why="$why, no final stats"
+    {
+      echo "-- $name: FAILED after $seconds s ($why); the fuzzer's last 40 lines:"
+      tail -n 40 "$log"
+      echo "-- $name: the whole output is in $log"
+    } >&2
+    exit 1
+  fi
+  echo "-- $name: $runs runs in $seconds s${corpus:+ from its seeds}, no crash"
 done
 echo "== all tests passed"

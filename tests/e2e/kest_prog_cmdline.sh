@@ -38,14 +38,17 @@ for words in "-raw," "debugger" '"-raw"' "-RAW -x" "debug -nopprotx -?" "/?"; do
   [ -z "$(xdotool search --name '^KEST_W95$' 2>/dev/null)" ] || fail "'$words': a window is left"
 done
 
-# No usable video driver: PlatformInit fails, exit code 1.
+# No usable video driver: PlatformInit fails, exit code 1, and one line on
+# standard error names the driver that failed.
 echo "an earlier run" > debug.err
 for run in 1 2; do
   status=0
   SDL_VIDEODRIVER=no_such_driver "$program" -raw >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 1 ] || fail "platform failure $run: exit status $status"
   [ -s "$work/out" ] && fail "platform failure $run: standard output: $(cat "$work/out")"
-  [ -s "$work/err" ] && fail "platform failure $run: standard error: $(cat "$work/err")"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "platform failure $run: standard error is not one line: $(cat "$work/err")"
+  grep -q 'SDL_VIDEODRIVER=no_such_driver' "$work/err" ||
+    fail "platform failure $run: standard error does not name the driver: $(cat "$work/err")"
 done
 printf 'an earlier run\ninit_instance failed\ninit_instance failed\n' >"$work/expected_log"
 cmp -s debug.err "$work/expected_log" || fail "debug.err is: $(cat debug.err)"

@@ -53,6 +53,32 @@ bool VideoDriverNamed()
     return named != nullptr && named[0] != '\0';
 }
 
+// An environment variable with a value; nullptr when unset or empty.
+const char* EnvValue(const char* name)
+{
+    const char* value = SDL_getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// One line for the user on why no display could be had: the X display when
+// SDL chose, the named driver's failure when the user chose one.
+std::string NoDisplayLine(const char* namedDriver)
+{
+    const char* display = EnvValue("DISPLAY");
+    const std::string x = display != nullptr ? std::string("DISPLAY=") + display + " cannot be opened"
+                                             : std::string("DISPLAY is not set");
+    if (namedDriver != nullptr) {
+        const char* error = SDL_GetError();
+        std::string line = std::string("KEST_W95 cannot open a display with SDL_VIDEODRIVER=") + namedDriver;
+        if (error != nullptr && error[0] != '\0')
+            line += std::string(": ") + error;
+        return display != nullptr ? line : line + " (DISPLAY is not set)";
+    }
+    if (const char* wayland = EnvValue("WAYLAND_DISPLAY"))
+        return std::string("KEST_W95 needs a display: WAYLAND_DISPLAY=") + wayland + " cannot be opened and " + x;
+    return "KEST_W95 needs an X display: " + x;
+}
+
 // The whole of a display in desktop coordinates; false when SDL cannot tell.
 bool DisplayBounds(int display, SDL_Rect* bounds)
 {
@@ -100,17 +126,32 @@ bool SdlBackend::EnsureVideo()
     // The window-surface path without SDL's own renderer is several times
     // faster on plain X servers; an environment setting still wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    // When no display opens, SDL falls back to a driver that shows nothing,
-    // and the test would run unseen until killed. Only a run that names such
-    // a driver gets it; any other fails as a display that cannot be set up.
-    if (!VideoDriverNamed() && ShowsNothing(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+    // The user's choice of driver; the one asked for below is not theirs.
+    const bool named = !askedForX_ && VideoDriverNamed();
+    const std::string namedDriver = named ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
+    // With no Wayland display named, X is the display there is: SDL's probe
+    // for a Wayland server would find none and its library would complain on
+    // standard error about things unrelated to the display missing.
+    if (!named && EnvValue("WAYLAND_DISPLAY") == nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        askedForX_ = true;
     }
-    videoStarted_ = true;
-    return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // When no display opens, SDL may fall back to a driver that shows
+        // nothing, and the test would run unseen until killed. Only a run that
+        // names such a driver gets it; any other fails as a display that
+        // cannot be set up.
+        if (named || !ShowsNothing(SDL_GetCurrentVideoDriver())) {
+            videoStarted_ = true;
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (!noDisplayReported_) {
+        std::fprintf(stderr, "%s\n", NoDisplayLine(named ? namedDriver.c_str() : nullptr).c_str());
+        noDisplayReported_ = true;
+    }
+    return false;
 }
 
 bool SdlBackend::EnsureJoysticks()

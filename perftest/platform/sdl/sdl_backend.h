@@ -89,6 +89,10 @@ private:
     void FocusLost();
 
     bool videoStarted_ = false;
+    // The X driver was asked for in the user's stead (no Wayland display named).
+    bool askedForX_ = false;
+    // Why no display opened has been said on standard error, once a run.
+    bool noDisplayReported_ = false;
     bool joysticksStarted_ = false;
     bool installed_ = false;
     SDL_Window* window_ = nullptr;
