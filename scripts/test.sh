@@ -6,7 +6,8 @@
 #      starts from a fresh copy of that corpus (the corpus in the build stays
 #      as its maker made it). Each smoke run ends in one line with its number
 #      of runs; a crash ends the script with the fuzzer's last 40 lines (its
-#      whole output stays in build-fuzz/smoke/<target>.log).
+#      whole output stays in build-fuzz/smoke/<target>.log, and the input
+#      that crashed it beside the log).
 #      KORRIN_FUZZ_SECONDS sets the length of each smoke run (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,7 +42,8 @@ for f in build-fuzz/tests/*_fuzz; do
   log="build-fuzz/smoke/$name.log"
   start=$SECONDS
   status=0
-  "$f" -max_total_time="${KORRIN_FUZZ_SECONDS:-20}" -print_final_stats=1 "${corpus[@]}" >"$log" 2>&1 || status=$?
+  "$f" -max_total_time="${KORRIN_FUZZ_SECONDS:-20}" -print_final_stats=1 -artifact_prefix=build-fuzz/smoke/ \
+    "${corpus[@]}" >"$log" 2>&1 || status=$?
   seconds=$((SECONDS - start))
   runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ] || [ -z "$runs" ]; then
