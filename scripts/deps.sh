@@ -14,9 +14,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The data generators: PNG previews (zlib), and the fonts they set text in.
   zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
-  # The launcher's windows. Debian's FLTK CMake files refer to the fluid
-  # program, so find_package(FLTK) fails without it.
-  libfltk1.3-dev fluid
+  # The launcher's windows, and Xlib, which they call directly for window
+  # manager hints and the keyboard focus. Debian's FLTK CMake files refer to
+  # the fluid program, so find_package(FLTK) fails without it.
+  libfltk1.3-dev libx11-dev fluid
   # The launcher's sound, with the data of OpenAL Soft's HRTF.
   libopenal-dev libopenal-data
   # The launcher's clip player.

@@ -123,12 +123,20 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
     return pointers;
 }
 
-void ReapInBackground(pid_t pid)
+void ReapInBackground(pid_t pid, ProgramEndedCallback ended)
 {
     try {
-        std::thread([pid] {
+        std::thread([pid, ended = std::move(ended)] {
             int status = 0;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            // The status stays here: the launcher never reads a result.
+            if (!ended)
+                return;
+            try {
+                ended(pid);
+            } catch (...) {
+                // A listener's failure must not end the launcher.
             }
         }).detach();
     } catch (const std::system_error&) {
@@ -229,7 +237,7 @@ ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState)
     return start;
 }
 
-int64_t SpawnProgram(const ProgramStart& start)
+int64_t SpawnProgram(const ProgramStart& start, ProgramEndedCallback ended)
 {
     std::vector<std::string> argvStrings{start.Program};
     argvStrings.insert(argvStrings.end(), start.Arguments.begin(), start.Arguments.end());
@@ -258,7 +266,7 @@ int64_t SpawnProgram(const ProgramStart& start)
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         RaiseSpawnError(rc);
-    ReapInBackground(pid);
+    ReapInBackground(pid, std::move(ended));
     return pid;
 }
 

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,17 @@ std::string FindProgram(std::string_view name);
 // for an empty command line or a window state other than 0 to 4 or 6.
 ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState);
 
+// Told that a started program has ended, with its process id (never its exit
+// status). It runs on the thread that reaped the program, not on the caller's:
+// it must be safe to call from any thread, return promptly and not throw.
+using ProgramEndedCallback = std::function<void(int64_t processId)>;
+
 // Starts a prepared program with posix_spawn; returns its process id.
-// Raises 53, 5 or 7 when the system refuses.
-int64_t SpawnProgram(const ProgramStart& start);
+// Raises 53, 5 or 7 when the system refuses. When the program has ended and
+// been reaped, `ended` (if given) is called on the reaping thread; nobody
+// waits for it. Without a thread to spare for the reaping, the program is
+// reaped when the launcher ends and `ended` is never called.
+int64_t SpawnProgram(const ProgramStart& start, ProgramEndedCallback ended = {});
 
 // Starts a program and returns its task id. The toolkit decides how it is
 // started (the headless toolkit only records it).

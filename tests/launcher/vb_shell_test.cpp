@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +239,77 @@ TEST_F(ShellTest, FinishedProgramsAreReaped)
     EXPECT_TRUE(gone);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1);
+}
+
+// What the end of a started program reported, filled in on the reaping
+// thread.
+struct EndReport {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    int64_t processId = 0;
+    std::thread::id thread;
+    bool processWasGone = false;
+
+    bool AwaitCall(std::chrono::seconds limit)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, limit, [&] { return calls > 0; });
+    }
+    int Calls()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
+TEST_F(ShellTest, TheEndOfAStartedProgramIsReportedOnTheReapingThreadOnceItIsGone)
+{
+    // The program says it runs, then waits until the test opens its gate.
+    WriteProgram(dir / "demo3/gated",
+                 "#!/bin/sh\n"
+                 "printf running > \"" + out + "/gated.running\"\n"
+                 "while [ ! -e \"" + out + "/gate\" ]; do sleep 0.01; done\n"
+                 "exit 3\n");
+    EndReport report;
+    const int64_t pid = vb::SpawnProgram(vb::PrepareProgramStart("gated", vb::vbNormalFocus), [&report](int64_t ended) {
+        std::lock_guard lock(report.mutex);
+        ++report.calls;
+        report.processId = ended;
+        report.thread = std::this_thread::get_id();
+        // Reaped, not a zombie: no process of that id is left.
+        report.processWasGone = kill(static_cast<pid_t>(ended), 0) != 0 && errno == ESRCH;
+        report.changed.notify_all();
+    });
+    ASSERT_GT(pid, 0);
+    // Start returned while the program still waits at its gate.
+    EXPECT_FALSE(vbtest::fs::exists(out + "/gate"));
+    ASSERT_EQ(Await(out + "/gated.running"), "running");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(report.Calls(), 0) << "reported while the program still runs";
+    EXPECT_TRUE(vbtest::fs::exists("/proc/" + std::to_string(pid)));
+
+    WriteFile(out + "/gate", "");
+    ASSERT_TRUE(report.AwaitCall(std::chrono::seconds(10))) << "the end was never reported";
+    std::lock_guard lock(report.mutex);
+    EXPECT_EQ(report.calls, 1);
+    EXPECT_EQ(report.processId, pid);
+    EXPECT_NE(report.thread, std::this_thread::get_id());
+    EXPECT_TRUE(report.processWasGone) << "reported before the program was reaped";
+}
+
+TEST_F(ShellTest, AFailingEndListenerDoesNotEndTheLauncher)
+{
+    std::atomic<bool> called = false;
+    vb::SpawnProgram(vb::PrepareProgramStart("flip3d", vb::vbNormalFocus), [&called](int64_t) {
+        called = true;
+        throw std::runtime_error("listener failed");
+    });
+    for (int i = 0; i < 500 && !called; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(called);
+    // Still here: the exception stayed on the reaping thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST_F(ShellTest, AProgramThatCannotStartRaises)

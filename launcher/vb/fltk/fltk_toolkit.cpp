@@ -1,6 +1,7 @@
 #include "vb/fltk/fltk_toolkit.h"
 
 #include "vb/controls.h"
+#include "vb/fltk/fltk_focus.h"
 #include "vb/fltk/fltk_form.h"
 #include "vb/fltk/fltk_message.h"
 #include "vb/fltk/fltk_style.h"
@@ -52,6 +53,7 @@ FltkToolkit::FltkToolkit()
     Fl::visible_focus(1);
     Fl_Tooltip::delay(0.5f);
     fltk::RegisterFonts();
+    fltk::EnableWakeUps();
 }
 
 FltkToolkit::~FltkToolkit()
@@ -98,7 +100,9 @@ void FltkToolkit::AnimationChanged(Animation& clip)
 
 int64_t FltkToolkit::StartProgram(const ProgramStart& start)
 {
-    return SpawnProgram(start);
+    // The program is never waited for; when it has ended, the reaping thread
+    // wakes the window thread, which takes the keyboard back.
+    return SpawnProgram(start, [](int64_t processId) { fltk::ProgramEnded(processId); });
 }
 
 void FltkToolkit::ProgramEnding()

@@ -16,7 +16,9 @@
 // Serif), show tooltips, switch to the hand cursor over the controls marked
 // vbCustom, ignore Escape, and unload the form from the close box. A modal
 // form blocks every other window of the program until it goes. Timers and
-// playing clips run on FLTK's timeouts.
+// playing clips run on FLTK's timeouts. When a program started through Shell
+// ends, the active window takes the keyboard back unless another program's
+// window has it (fltk_focus.h).
 #pragma once
 
 #include "vb/toolkit.h"

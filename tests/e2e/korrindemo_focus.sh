@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# The benchmark button of Demo3 promises "ESC to return": once KEST_W95 has
+# ended, the keyboard is back on the launcher without a click, so Alt+M
+# ("&Main") closes Demo3 and shows Main again. The pointer rests on the bare
+# desktop, so keys reach the launcher only through the keyboard focus.
+# Each run goes without a window manager and under openbox:
+# 1. KEST_W95 ends on Esc: Alt+M brings Main back.
+# 2. KEST_W95 ends while a window of another program has the keyboard: that
+#    window keeps it.
+# 3. A stand-in for KEST_W95 whose window outlives its process for a moment
+#    (and keeps the focus meanwhile) ends on Esc: Alt+M brings Main back.
+# Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
+set -euo pipefail
+
+test_name=korrindemo_focus
+source "$(dirname "$0")/korrindemo_common.inc"
+
+[ -x "$package/demo3/KEST_W95" ] || fail "no KEST_W95 in the package"
+other_program="$binary_dir/tests/e2e_launcher_minimalwindow"
+linger_program="$binary_dir/tests/e2e_launcher_lingerwindow"
+[ -x "$other_program" ] || fail "no $other_program"
+[ -x "$linger_program" ] || fail "no $linger_program"
+
+wm=""
+other=""
+stop_wm() {
+  if [ -n "$wm" ]; then
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+    wm=""
+  fi
+}
+stop_other() {
+  if [ -n "$other" ]; then
+    kill "$other" 2>/dev/null || true
+    wait "$other" 2>/dev/null || true
+    other=""
+  fi
+}
+trap 'stop_other; stop_wm; cleanup' EXIT
+
+# A window that appears while the manager is still starting may be left as it
+# was: the manager is ready once it runs its start-up command.
+start_wm() {
+  command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox)"
+  rm -f "$work/wm.ready"
+  openbox --sm-disable --startup "touch $work/wm.ready" >"$work/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 1 200); do
+    [ -e "$work/wm.ready" ] && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start: $(cat "$work/wm.log")"
+}
+
+# Gives a window the keyboard: through the window manager when there is one
+# (as a click on it would), else directly.
+give_keyboard() {
+  if [ -n "$wm" ]; then
+    xdotool windowactivate --sync "$1"
+  else
+    xdotool windowraise "$1" windowfocus --sync "$1"
+  fi
+}
+
+named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+focused() { xdotool getwindowfocus -f 2>/dev/null || true; }
+focused_is() { [ "$(focused)" = "$1" ] && echo yes; }
+
+# Waits for a process that is not our child to be gone (reaped, not a zombie).
+await_process_gone() {  # pid, what
+  for _ in $(seq 1 200); do
+    [ -e "/proc/$1" ] || return 0
+    sleep 0.05
+  done
+  fail "$2 is still running"
+}
+
+# Presses Demo3's benchmark button (Demo3 has the keyboard) and waits for the
+# started program's window, which gets the keyboard; sets started and
+# started_pid.
+press_benchmark() {  # window name of the started program, name of the run
+  click 184 388
+  xdotool mousemove 0 0
+  started=$(await named "$1") || fail "$2: the window $1 did not appear"
+  started_pid=$(xdotool getwindowpid "$started") || fail "$2: the window $1 has no process id"
+  give_keyboard "$started"
+  sleep 0.5
+}
+
+# Without a click, Alt+M must reach Demo3, which gives way to Main.
+expect_alt_m_returns_to_main() {  # name of the run
+  # A user takes a moment before typing: wait for the keyboard to be back
+  # (or say where it is), then type.
+  await focused_is "$demo3" >/dev/null || echo "$1: the focus is on $(focused), not Demo3 ($demo3)" >&2
+  xdotool key alt+m
+  await window_of Main >/dev/null || fail "$1: Alt+M after the program ended did not bring Main back"
+  await_gone window_of Demo3 || fail "$1: Demo3 stayed after Alt+M"
+}
+
+cd "$work"
+copy_installed_package
+kest="$app/demo3/KEST_W95"
+cp "$kest" "$work/KEST_W95.real"
+
+for manager in none openbox; do
+  name="focus_$manager"
+  # A new file, not one written over: the last run's lingering child may
+  # still be running the old one.
+  rm -f "$kest"
+  cp "$work/KEST_W95.real" "$kest"
+  [ "$manager" = openbox ] && start_wm
+  ALSOFT_DRIVERS=null "$app/korrindemo" >"$work/log" 2>&1 &
+  pid=$!
+  enter Main "" 566 427
+  [ -z "$(box_window)" ] || fail "$name: a message box appeared: no sound device?"
+
+  # 1. Esc ends KEST_W95.
+  xdotool key alt+3
+  enter Demo3 Main 566 427
+  demo3=$(window_of Demo3)
+  press_benchmark KEST_W95 "$name"
+  xdotool key Escape
+  await_process_gone "$started_pid" "$name: KEST_W95 after Esc"
+  await_gone named KEST_W95 || fail "$name: KEST_W95's window stayed"
+  expect_alt_m_returns_to_main "$name"
+  import -window root "$artifacts/korrindemo_focus-$manager-main.png"
+
+  # 2. KEST_W95 ends while another program's window has the keyboard.
+  enter Main "" 566 427
+  xdotool key alt+3
+  enter Demo3 Main 566 427
+  demo3=$(window_of Demo3)
+  press_benchmark KEST_W95 "$name-other"
+  "$other_program" >"$work/other.log" 2>&1 &
+  other=$!
+  other_window=$(await window_of Minimal) || fail "$name: the other program's window did not appear"
+  give_keyboard "$other_window"
+  kill "$started_pid"
+  await_process_gone "$started_pid" "$name: KEST_W95 after it was stopped"
+  await_gone named KEST_W95 || fail "$name: KEST_W95's window stayed after it was stopped"
+  sleep 1
+  [ "$(focused)" = "$other_window" ] || fail "$name: the launcher took the keyboard from another program's window"
+  stop_other
+
+  # 3. The started program's window outlives it with the keyboard.
+  rm -f "$kest"
+  cp "$linger_program" "$kest"
+  give_keyboard "$demo3"
+  press_benchmark Linger "$name-linger"
+  xdotool key Escape
+  await_process_gone "$started_pid" "$name: the lingering program after Esc"
+  [ -n "$(named Linger)" ] || fail "$name: the lingering window did not outlive its program"
+  expect_alt_m_returns_to_main "$name-linger"
+  # Gone before the next run, where it would be another program's window.
+  await_gone named Linger || fail "$name: the lingering window stayed"
+
+  # Main ends the program cleanly.
+  enter Main "" 566 427
+  xdotool key alt+e
+  await_end
+  grep -qi "error" "$work/log" && fail "$name: the program reported an error"
+  stop_wm
+done
+
+echo "korrindemo_focus: all checks passed"
