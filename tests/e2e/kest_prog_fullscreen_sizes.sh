@@ -23,29 +23,8 @@ artifacts="$KORRIN_BINARY_DIR/e2e-artifacts"
 mkdir -p "$artifacts"
 source "$(dirname "$0")/kest_sdl_common.inc"
 
-wm=""
-stop_wm() {
-  if [ -n "$wm" ]; then
-    kill "$wm" 2>/dev/null || true
-    wait "$wm" 2>/dev/null || true
-    wm=""
-  fi
-}
+source "$(dirname "$0")/window_manager.inc"
 trap 'stop_wm; cleanup' EXIT
-
-# A window that appears while the manager is still starting may be left as
-# it was: the manager is ready once it runs its start-up command.
-start_wm() {
-  command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox)"
-  rm -f "$work/wm.ready"
-  openbox --sm-disable --startup "touch $work/wm.ready" >"$work/wm.log" 2>&1 &
-  wm=$!
-  for _ in $(seq 1 200); do
-    [ -e "$work/wm.ready" ] && return 0
-    sleep 0.05
-  done
-  fail "openbox did not start: $(cat "$work/wm.log")"
-}
 
 read -r sw sh <<<"$(screen_size)"
 [ "${sw}x$sh" = "$KEST_SCREEN" ] || fail "the X screen is ${sw}x$sh, not $KEST_SCREEN"

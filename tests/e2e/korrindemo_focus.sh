@@ -21,37 +21,12 @@ linger_program="$binary_dir/tests/e2e_launcher_lingerwindow"
 [ -x "$other_program" ] || fail "no $other_program"
 [ -x "$linger_program" ] || fail "no $linger_program"
 
-wm=""
+source "$(dirname "$0")/window_manager.inc"
 other=""
-stop_wm() {
-  if [ -n "$wm" ]; then
-    kill "$wm" 2>/dev/null || true
-    wait "$wm" 2>/dev/null || true
-    wm=""
-  fi
-}
 stop_other() {
-  if [ -n "$other" ]; then
-    kill "$other" 2>/dev/null || true
-    wait "$other" 2>/dev/null || true
-    other=""
-  fi
+  stop_process other
 }
 trap 'stop_other; stop_wm; cleanup' EXIT
-
-# A window that appears while the manager is still starting may be left as it
-# was: the manager is ready once it runs its start-up command.
-start_wm() {
-  command -v openbox >/dev/null || fail "openbox is not installed (Debian package openbox)"
-  rm -f "$work/wm.ready"
-  openbox --sm-disable --startup "touch $work/wm.ready" >"$work/wm.log" 2>&1 &
-  wm=$!
-  for _ in $(seq 1 200); do
-    [ -e "$work/wm.ready" ] && return 0
-    sleep 0.05
-  done
-  fail "openbox did not start: $(cat "$work/wm.log")"
-}
 
 # Gives a window the keyboard: through the window manager when there is one
 # (as a click on it would), else directly.

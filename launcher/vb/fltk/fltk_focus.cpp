@@ -7,8 +7,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace vb::fltk {
 
@@ -54,44 +56,42 @@ Atom AtomNamed(const char* name)
     return XInternAtom(fl_display, name, False);
 }
 
-// The first 32-bit value of a window's property of the given type.
-bool ReadLong(Window window, Atom property, Atom type, unsigned long& value)
+// The values of a window's 32-bit property of the given type, at most
+// `most` of them; none when it has no such property.
+std::vector<unsigned long> ReadLongs(Window window, Atom property, Atom type, long most)
 {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(fl_display, window, property, 0, 1, False, type, &actualType, &format, &count, &after,
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(fl_display, window, property, 0, most, False, type, &actualType, &format, &count, &after,
                            &data) != Success)
-        return false;
-    const bool found = data && actualType == type && format == 32 && count >= 1;
-    if (found)
-        value = reinterpret_cast<const unsigned long*>(data)[0];  // format 32 comes as longs
+        return values;
+    if (data && actualType == type && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+        values.assign(longs, longs + count);
+    }
     if (data)
         XFree(data);
-    return found;
+    return values;
+}
+
+// The first value of a window's 32-bit property of the given type.
+bool ReadLong(Window window, Atom property, Atom type, unsigned long& value)
+{
+    const std::vector<unsigned long> values = ReadLongs(window, property, type, 1);
+    if (values.empty())
+        return false;
+    value = values.front();
+    return true;
 }
 
 bool ListHolds(Window window, Atom property, Atom wanted)
 {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(fl_display, window, property, 0, 4096, False, XA_ATOM, &actualType, &format, &count, &after,
-                           &data) != Success)
-        return false;
-    bool holds = false;
-    if (data && actualType == XA_ATOM && format == 32) {
-        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !holds; ++i)
-            holds = atoms[i] == wanted;
-    }
-    if (data)
-        XFree(data);
-    return holds;
+    const std::vector<unsigned long> atoms = ReadLongs(window, property, XA_ATOM, 4096);
+    return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
 // False when the window is gone.
