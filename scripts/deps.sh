@@ -10,8 +10,9 @@ PACKAGES=(
   build-essential cmake pkg-config git
   # The fuzz tree: clang and its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
-  # Tests and benchmarks.
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # Tests and benchmarks. binutils (objdump, ar, nm) reads the built raster
+  # code for the loop alignment test and the placement benchmark script.
+  libgtest-dev libgmock-dev libbenchmark-dev binutils
   # The data generators: PNG previews (zlib), and the fonts they set text in.
   zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   # The launcher's windows, and Xlib, which they call directly for window
