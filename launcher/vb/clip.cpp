@@ -50,15 +50,9 @@ bool SizeAllowed(int width, int height)
 // offset so that the clip can be opened again from its start.
 struct ClipDecoder::Source {
     std::vector<uint8_t> bytes;
-    int fd = -1;
+    FileDescriptor fd;  // not valid for a copy in memory
     int64_t size = 0;
     int64_t pos = 0;
-
-    ~Source()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
 
     static int Read(void* opaque, uint8_t* buffer, int wanted)
     {
@@ -66,14 +60,14 @@ struct ClipDecoder::Source {
         if (wanted <= 0 || s->pos >= s->size)
             return AVERROR_EOF;
         const size_t n = static_cast<size_t>(std::min<int64_t>(wanted, s->size - s->pos));
-        if (s->fd < 0) {
+        if (!s->fd.valid()) {
             std::memcpy(buffer, s->bytes.data() + s->pos, n);
             s->pos += static_cast<int64_t>(n);
             return static_cast<int>(n);
         }
         ssize_t got;
         do {
-            got = pread(s->fd, buffer, n, static_cast<off_t>(s->pos));
+            got = pread(s->fd.get(), buffer, n, static_cast<off_t>(s->pos));
         } while (got < 0 && errno == EINTR);
         if (got < 0)
             return AVERROR(EIO);
@@ -243,7 +237,7 @@ std::unique_ptr<ClipDecoder> ClipDecoder::OpenFile(const std::string& path)
     FileDescriptor fd = OpenRegularFileForReading(path, st);
     if (!fd.valid())
         throw ClipError(errno == EINVAL ? path + " is not a file" : "cannot open " + path + ": " + std::strerror(errno));
-    source->fd = fd.release();
+    source->fd = std::move(fd);
     source->size = st.st_size;
     return std::unique_ptr<ClipDecoder>(new ClipDecoder(std::move(source)));
 }
