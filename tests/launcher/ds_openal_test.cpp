@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -599,6 +602,18 @@ TEST_F(NoOutputDeviceTest, TheLibrariesLinesAppearWhenTheirLogIsAskedFor) {
                              Contains(HasSubstr("AL lib: (EE)")),
                              Contains(Program() + ": no sound device could be opened: OpenAL Soft could not "
                                                   "open \"ALSA Default\" with ALSOFT_DRIVERS=alsa"))));
+}
+
+TEST_F(NoOutputDeviceTest, AClosedStandardErrorIsLeftClosed) {
+  // Setting aside a closed descriptor 2 would hand it to whatever the
+  // libraries open next, and giving it back would close that under them.
+  EXPECT_EXIT(
+      {
+        close(STDERR_FILENO);
+        const int result = OpenUnopenableOutput(nullptr);
+        std::_Exit(fcntl(STDERR_FILENO, F_GETFD) < 0 ? result : 30);
+      },
+      ::testing::ExitedWithCode(10), "");
 }
 
 TEST_F(NoOutputDeviceTest, NoDriverAtAllIsSaidInOneLine) {

@@ -13,7 +13,10 @@ namespace ds::openal {
 bool LibraryLogRequested() { return std::getenv(kLogLevelVariable) != nullptr; }
 
 QuietLibraries::QuietLibraries() {
-  if (LibraryLogRequested()) return;
+  // A closed standard error shows nothing anyway; setting it aside would
+  // leave descriptor 2 free for a library to open a file on, and giving it
+  // back would then close that file under the library.
+  if (LibraryLogRequested() || fcntl(STDERR_FILENO, F_GETFD) < 0) return;
   const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (nowhere < 0) return;
   std::fflush(stderr);
