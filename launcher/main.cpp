@@ -10,9 +10,16 @@
 #include "vb/vb.h"
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 namespace {
+
+// The data folders every package holds, as the windows name them: the grid's
+// pictures and clips, the charts, and the 3D demonstration's waves with the
+// benchmark. "demo4" and "demo5" may be left out of a package (their buttons
+// then stay hidden), and "directx" and "setup" hold only outside programs.
+constexpr std::string_view kShippedDataFolders[] = {"Demo1", "Demo2", "demo3"};
 
 vb::Picture RgbaPicture(int width, int height, const std::uint8_t* rgba)
 {
@@ -24,6 +31,7 @@ vb::Picture RgbaPicture(int width, int height, const std::uint8_t* rgba)
 
 int main()
 {
+    vb::ReportMissingPackageFolders(kShippedDataFolders);
     vb::FltkToolkit toolkit;
     ds::InstallBackend(ds::openal::MakeBackend());
     vb::SetApplicationIcon(RgbaPicture(assets::kAppIcon.width, assets::kAppIcon.height, assets::kAppIcon.rgba));

@@ -1,8 +1,10 @@
 // The program's own facts (App) and its environment (Environ).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vb {
 
@@ -29,6 +31,23 @@ inline AppObject App;
 // The folder holding the running program (from /proc/self/exe), in App.Path's
 // form.
 std::string ProgramFolder();
+
+// The folders of a package folder that are not there as folders, in the
+// order asked for. Each name is resolved as the file services resolve it
+// (paths.h): "Demo1" finds a folder "demo1". A file of that name counts as
+// missing, as it does for the windows.
+std::vector<std::string> MissingFolders(std::string_view packageFolder, std::span<const std::string_view> folders);
+
+// One line for the user when some are missing ("" when none is), saying
+// which and where they were looked for, without its newline.
+std::string MissingFoldersLine(std::string_view program, std::string_view packageFolder,
+                               const std::vector<std::string>& missing);
+
+// Looks for the folders in App.Path and prints that line, when there is one,
+// on standard error. A program copied out of its package still opens its
+// windows, but every one that reads the package's data would quietly do
+// nothing; this says why, once, at start.
+void ReportMissingPackageFolders(std::span<const std::string_view> folders);
 
 // The value of an environment variable, "" when it is not set. The exact name
 // is tried first, then a name that differs only in ASCII case, since the

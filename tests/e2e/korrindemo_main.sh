@@ -4,8 +4,8 @@
 # (with its version label and legal notice), the first-run installer started
 # for real, "Run Demo&2" taking the main window's place and "&Main" bringing
 # it back, "&Exit" ending the program with status 0; then, without a sound
-# device, the start-up message over the visible main window, the Demo 3
-# message, and the program going on; last, scripts/run.sh refusing to build
+# device, one line on standard error saying so, the start-up message over the
+# visible main window, the Demo 3 message, and the program going on; last, scripts/run.sh refusing to build
 # without a display and building only the package folder with one.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
@@ -134,6 +134,8 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "korrindemo ended with $status"
+# Started in its package: nothing said about missing folders.
+grep -q "package folder" "$work/log" && fail "a line about the package folder in its own package"
 
 # --- Run 2: no sound device. Without a sound card OpenAL Soft finds none;
 # on a machine that has one, a driver list naming no backend does the same.
@@ -147,6 +149,9 @@ fi
 "${no_sound[@]}" "$app/korrindemo" >"$work/log" 2>&1 &
 pid=$!
 box=$(await box_window) || fail "no message box without a sound device"
+# Before it, one line of the program's own on why, none of the sound libraries'.
+[ "$(wc -l <"$work/log")" = 1 ] && grep -qE '^korrindemo: no sound device could be opened: OpenAL Soft ' "$work/log" ||
+  fail "not one line on why there is no sound device"
 main=$(await window_of Main) || fail "no main window under the message"
 viewable "$main" || fail "the main window is not visible under the message"
 read -r ox oy width height < <(geometry "$main")

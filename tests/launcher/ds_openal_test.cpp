@@ -1,11 +1,16 @@
 // The OpenAL Soft backend, listened to on OpenAL Soft's loopback device: a
 // steady tone goes in through the sound layer and the rendered stereo mix is
 // measured per channel.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "ds/model.h"
 #include "ds/openal/backend.h"
 #include "ds/openal/emulation.h"
+#include "ds/openal/no_device.h"
 
 namespace ds {
 namespace {
@@ -540,6 +546,114 @@ TEST_F(OpenAlDeviceTest, LoopbackVariableOpensTheLoopbackDevice) {
         std::exit(OpenDefault());
       },
       ::testing::ExitedWithCode(20), "");
+}
+
+// Without a sound card, or with an output that will not open, the program
+// says so in one line of its own instead of the libraries' complaints; they
+// come back when the user asks for OpenAL Soft's log. The output is ALSA's,
+// named as a device no machine has, so the open fails on every machine.
+class NoOutputDeviceTest : public OpenAlDeviceTest {
+ protected:
+  static int OpenUnopenableOutput(const char* logLevel) {
+    const std::string config = ::testing::TempDir() + "korrin_no_output_alsoft.conf";
+    std::ofstream(config) << "[alsa]\ndevice = korrin_no_such_pcm\n";
+    setenv("ALSOFT_CONF", config.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    if (logLevel != nullptr) {
+      setenv(openal::kLogLevelVariable, logLevel, 1);
+    } else {
+      unsetenv(openal::kLogLevelVariable);
+    }
+    unsetenv(openal::kLoopbackVariable);
+    return OpenDefault();
+  }
+
+  // The line starts with the name of the program it is printed by.
+  static std::string Program() { return program_invocation_short_name; }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+};
+
+TEST_F(NoOutputDeviceTest, OneLineNamesTheOutputTriedAndNothingElseIsPrinted) {
+  EXPECT_EXIT(std::exit(OpenUnopenableOutput(nullptr)), ::testing::ExitedWithCode(10),
+              ::testing::ResultOf(Lines, ::testing::ElementsAre(Program() +
+                                                                ": no sound device could be opened: OpenAL Soft "
+                                                                "could not open \"ALSA Default\" with "
+                                                                "ALSOFT_DRIVERS=alsa (ALSOFT_LOGLEVEL=3 shows why)")));
+}
+
+TEST_F(NoOutputDeviceTest, TheLibrariesLinesAppearWhenTheirLogIsAskedFor) {
+  using ::testing::Contains;
+  using ::testing::HasSubstr;
+  EXPECT_EXIT(std::exit(OpenUnopenableOutput("1")), ::testing::ExitedWithCode(10),
+              ::testing::ResultOf(
+                  Lines, ::testing::AllOf(
+                             Contains(HasSubstr("korrin_no_such_pcm")),
+                             Contains(HasSubstr("AL lib: (EE)")),
+                             Contains(Program() + ": no sound device could be opened: OpenAL Soft could not "
+                                                  "open \"ALSA Default\" with ALSOFT_DRIVERS=alsa"))));
+}
+
+TEST_F(NoOutputDeviceTest, AClosedStandardErrorIsLeftClosed) {
+  // Setting aside a closed descriptor 2 would hand it to whatever the
+  // libraries open next, and giving it back would close that under them.
+  EXPECT_EXIT(
+      {
+        close(STDERR_FILENO);
+        const int result = OpenUnopenableOutput(nullptr);
+        std::_Exit(fcntl(STDERR_FILENO, F_GETFD) < 0 ? result : 30);
+      },
+      ::testing::ExitedWithCode(10), "");
+}
+
+TEST_F(NoOutputDeviceTest, NoDriverAtAllIsSaidInOneLine) {
+  EXPECT_EXIT(
+      {
+        setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+        unsetenv(openal::kLogLevelVariable);
+        unsetenv(openal::kLoopbackVariable);
+        std::exit(OpenDefault());
+      },
+      ::testing::ExitedWithCode(10),
+      ::testing::ResultOf(Lines, ::testing::ElementsAre(Program() +
+                                                        ": no sound device could be opened: OpenAL Soft listed no "
+                                                        "output with ALSOFT_DRIVERS=nosuchdriver "
+                                                        "(ALSOFT_LOGLEVEL=3 shows why)")));
+}
+
+TEST(NoDeviceLineTest, SaysWhatWasTriedAndWhereToLook) {
+  struct Case {
+    const char* output;
+    const char* drivers;
+    bool logRequested;
+    const char* line;
+  } cases[] = {
+      {"ALSA Default", nullptr, false,
+       "korrindemo: no sound device could be opened: OpenAL Soft could not open \"ALSA Default\" "
+       "(ALSOFT_LOGLEVEL=3 shows why)"},
+      {"ALSA Default", nullptr, true,
+       "korrindemo: no sound device could be opened: OpenAL Soft could not open \"ALSA Default\""},
+      {"SndIO Default", "sndio,oss", false,
+       "korrindemo: no sound device could be opened: OpenAL Soft could not open \"SndIO Default\" "
+       "with ALSOFT_DRIVERS=sndio,oss (ALSOFT_LOGLEVEL=3 shows why)"},
+      {"", "wave", true,
+       "korrindemo: no sound device could be opened: OpenAL Soft listed no output with ALSOFT_DRIVERS=wave"},
+      {"", nullptr, false,
+       "korrindemo: no sound device could be opened: OpenAL Soft listed no output (ALSOFT_LOGLEVEL=3 shows why)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(openal::NoDeviceLine("korrindemo", {c.output, c.drivers}, c.logRequested), c.line);
+  }
 }
 
 TEST_F(OpenAlDeviceTest, ADeviceKeptUntilTheProgramEndsClosesCleanly) {

@@ -1,6 +1,8 @@
 #define AL_ALEXT_PROTOTYPES
 #include "ds/openal/device.h"
 
+#include "ds/openal/no_device.h"
+
 #include <AL/al.h>
 #include <AL/alext.h>
 
@@ -29,26 +31,50 @@ HRESULT AlDevice::Open(bool loopback, int hardwareVoices, std::shared_ptr<AlDevi
       handle = nullptr;
     }
   } else {
-    handle = alcOpenDevice(nullptr);
+    handle = OpenOutput();
   }
   if (handle == nullptr) return DSERR_NODRIVER;
 
   auto device = std::make_shared<AlDevice>(handle, loopback, hardwareVoices);
-  device->hrtfAvailable_ = alcIsExtensionPresent(handle, "ALC_SOFT_HRTF") == ALC_TRUE;
-  const std::vector<ALCint> attributes = device->Attributes();
-  device->context_ = alcCreateContext(handle, attributes.data());
-  if (device->context_ == nullptr) return DSERR_NODRIVER;
-  device->Use();
-  if (!alIsExtensionPresent("AL_SOFT_source_spatialize") ||
-      !alIsExtensionPresent("AL_SOFT_direct_channels")) {
+  if (!device->SetUp()) {
+    if (!loopback) ReportUnusableDevice(device->Name());
     return DSERR_NODRIVER;
   }
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-  if (alGetError() != AL_NO_ERROR) return DSERR_NODRIVER;
-
   if (loopback) LoopbackDevices().push_back(device);
   out = std::move(device);
   return DS_OK;
+}
+
+ALCdevice* AlDevice::OpenOutput() {
+  OutputTried tried;
+  ALCdevice* handle = nullptr;
+  {
+    QuietLibraries quiet;
+    handle = alcOpenDevice(nullptr);
+    if (handle == nullptr) tried = WhatOpenAlTried();
+  }
+  if (handle == nullptr) ReportNoDevice(tried);
+  return handle;
+}
+
+bool AlDevice::SetUp() {
+  hrtfAvailable_ = alcIsExtensionPresent(device_, "ALC_SOFT_HRTF") == ALC_TRUE;
+  const std::vector<ALCint> attributes = Attributes();
+  context_ = alcCreateContext(device_, attributes.data());
+  if (context_ == nullptr) return false;
+  Use();
+  if (!alIsExtensionPresent("AL_SOFT_source_spatialize") ||
+      !alIsExtensionPresent("AL_SOFT_direct_channels")) {
+    return false;
+  }
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  return alGetError() == AL_NO_ERROR;
+}
+
+std::string AlDevice::Name() const {
+  const ALCchar* name = alcGetString(device_, ALC_ALL_DEVICES_SPECIFIER);
+  if (name == nullptr) name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+  return name != nullptr ? name : "";
 }
 
 AlDevice::~AlDevice() {

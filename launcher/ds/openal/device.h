@@ -5,6 +5,7 @@
 #include <AL/alc.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ds/model.h"
@@ -17,7 +18,8 @@ class AlDevice : public DeviceShared {
  public:
   // Opens the default output device, or a loopback device that renders only
   // when asked (RenderLoopback). No device, or one without the extensions the
-  // layer needs (source spatialisation, direct channels): DSERR_NODRIVER.
+  // layer needs (source spatialisation, direct channels): DSERR_NODRIVER, and
+  // for the default output one line on standard error that says so.
   static HRESULT Open(bool loopback, int hardwareVoices, std::shared_ptr<AlDevice>& device);
   ~AlDevice() override;
 
@@ -43,6 +45,13 @@ class AlDevice : public DeviceShared {
   AlDevice(ALCdevice* device, bool loopback, int hardwareVoices);
 
  private:
+  // The default output, quietly (see no_device.h); nullptr when none opened,
+  // after saying so on standard error.
+  static ALCdevice* OpenOutput();
+  // The context and the AL settings every device gets; false when OpenAL
+  // refused them or lacks an extension the layer needs.
+  bool SetUp();
+  std::string Name() const;
   std::vector<ALCint> Attributes() const;
 
   ALCdevice* device_;
