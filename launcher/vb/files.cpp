@@ -22,18 +22,23 @@ constexpr int64_t kMaxWholeFile = int64_t{1} << 30;
 // How often a whole-file read starts again when the file grew meanwhile.
 constexpr int kReadAttempts = 3;
 
-[[noreturn]] void RaiseForErrno(int error, int32_t whenMissing)
+int32_t ErrorNumberFor(int error, int32_t whenMissing)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: Raise(whenMissing);
+    case ENOTDIR: return whenMissing;
     case ENOSPC:
-    case EDQUOT: Raise(err::DiskFull);
-    case ENOMEM: Raise(err::OutOfMemory);
-    case EIO: Raise(err::DeviceIO);
-    case ENAMETOOLONG: Raise(err::BadFileName);
-    default: Raise(err::PathFileAccess);
+    case EDQUOT: return err::DiskFull;
+    case ENOMEM: return err::OutOfMemory;
+    case EIO: return err::DeviceIO;
+    case ENAMETOOLONG: return err::BadFileName;
+    default: return err::PathFileAccess;
     }
+}
+
+[[noreturn]] void RaiseForErrno(int error, int32_t whenMissing)
+{
+    Raise(ErrorNumberFor(error, whenMissing));
 }
 
 std::string FolderOf(const std::string& path)
@@ -66,26 +71,81 @@ int32_t WriteErrorNumber(int error)
     return error == ENOSPC || error == EDQUOT ? err::DiskFull : err::DeviceIO;
 }
 
-// Creates a new file of a name of its own beside `path`, with the given
-// permission bits: the kernel takes the user's umask off them, as for any
-// file a program creates. Fills `name`; raises as the folder's open would.
-FileDescriptor CreateBeside(const std::string& path, mode_t mode, std::string& name)
+// Hands `make` names beside `path` ("PATH.copy-" and six random letters)
+// until it makes something of one that was free, and returns that name.
+// `make` fails with errno EEXIST for a name that is taken; any other failure
+// raises as the folder's open would.
+template <typename Make>
+std::string NameBeside(const std::string& path, Make make)
 {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device entropy;
     std::minstd_rand pick(entropy());
     std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + ".copy-";
+        std::string name = path + ".copy-";
         for (int i = 0; i < 6; ++i)
             name += kLetters[letter(pick)];
-        FileDescriptor fd(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        if (fd.valid())
-            return fd;
+        if (make(name))
+            return name;
         if (errno != EEXIST)
             RaiseForErrno(errno, err::PathNotFound);
     }
     Raise(err::PathFileAccess);
+}
+
+std::string ProcPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A copy on its way to its destination: a file without a name, which no
+// crash can leave behind, or, where the file system cannot make one, a file
+// of a name of its own beside the destination.
+struct PendingCopy {
+    FileDescriptor fd;
+    std::string name;  // empty while the file has none
+};
+
+// Opens a file without a name in `folder`. Not valid when the file system
+// (or the kernel) has no such files, or when /proc, through which it gets its
+// name, is missing; raises as the folder's open would for anything else.
+FileDescriptor CreateUnnamed(const std::string& folder, mode_t mode)
+{
+    FileDescriptor fd(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!fd.valid()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return fd;
+        RaiseForErrno(errno, err::PathNotFound);
+    }
+    struct stat st;
+    if (lstat(ProcPath(fd.get()).c_str(), &st) != 0)
+        fd.close();
+    return fd;
+}
+
+// The new file that a copy is written to, with the given permission bits:
+// the kernel takes the user's umask off them, as for any file a program
+// creates.
+PendingCopy CreateCopyBeside(const std::string& path, const std::string& folder, mode_t mode)
+{
+    PendingCopy copy;
+    copy.fd = CreateUnnamed(folder, mode);
+    if (copy.fd.valid())
+        return copy;
+    copy.name = NameBeside(path, [&](const std::string& name) {
+        copy.fd = FileDescriptor(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        return copy.fd.valid();
+    });
+    return copy;
+}
+
+// Gives a file without a name the name `path`; fails with EEXIST when that
+// is taken. Through /proc, since linking the descriptor itself
+// (AT_EMPTY_PATH) needs a privilege an ordinary user lacks.
+bool GiveName(int fd, const std::string& path)
+{
+    return linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Writes a folder's entries to disk, so that a rename in it outlives a
@@ -169,14 +229,14 @@ void FileCopy(std::string_view source, std::string_view destination)
     if (stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
         Raise(err::PathNotFound);
 
-    // The copy is written beside the destination and renamed over it only
-    // once it is whole and on the disk, so that neither a failure nor a
-    // crash leaves an empty or partial file under the destination's name.
-    std::string temporary;
-    FileDescriptor out = CreateBeside(to, fromStat.st_mode & 0777, temporary);
+    // The copy gets the destination's name only once it is whole and on the
+    // disk, so that neither a failure nor a crash leaves an empty or partial
+    // file under the destination's name, nor a partial one under another.
+    PendingCopy copy = CreateCopyBeside(to, folder, fromStat.st_mode & 0777);
     auto discard = [&](int32_t number) {
-        out.close();
-        unlink(temporary.c_str());
+        copy.fd.close();
+        if (!copy.name.empty())
+            unlink(copy.name.c_str());
         Raise(number);
     };
 
@@ -190,19 +250,32 @@ void FileCopy(std::string_view source, std::string_view destination)
                 continue;
             discard(err::DeviceIO);
         }
-        if (!WriteAll(out.get(), buffer.get(), static_cast<size_t>(n)))
+        if (!WriteAll(copy.fd.get(), buffer.get(), static_cast<size_t>(n)))
             discard(WriteErrorNumber(errno));
     }
-    if (fsync(out.get()) != 0)
+    if (fsync(copy.fd.get()) != 0)
         discard(WriteErrorNumber(errno));
-    if (!out.close()) {
+
+    // A file without a name takes the destination's name when it is free.
+    // Otherwise it takes one of its own and is renamed over the destination
+    // as a named copy is: a crash in between leaves a whole copy only.
+    if (copy.name.empty()) {
+        if (GiveName(copy.fd.get(), to))
+            copy.name = to;
+        else if (errno != EEXIST)
+            discard(ErrorNumberFor(errno, err::PathNotFound));
+        else
+            copy.name = NameBeside(to, [&](const std::string& name) { return GiveName(copy.fd.get(), name); });
+    }
+    const bool inPlace = copy.name == to;
+    if (!copy.fd.close()) {
         const int error = errno;
-        unlink(temporary.c_str());
+        unlink(copy.name.c_str());
         Raise(WriteErrorNumber(error));
     }
-    if (rename(temporary.c_str(), to.c_str()) != 0) {
+    if (!inPlace && rename(copy.name.c_str(), to.c_str()) != 0) {
         const int error = errno;
-        unlink(temporary.c_str());
+        unlink(copy.name.c_str());
         RaiseForErrno(error, err::PathNotFound);
     }
     if (!SyncFolder(folder))

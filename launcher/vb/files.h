@@ -36,11 +36,14 @@ int64_t FileLen(std::string_view path);
 // file (a folder, a FIFO, a device) or the destination is a folder,
 // read-only or the source itself, 76 when the destination's folder is
 // missing, 61 when the disk is full, 57 when the disk fails. The source is
-// opened without waiting (file_descriptor.h). The copy is written beside the
-// destination with the source's permission bits less the user's umask,
-// flushed to the disk and renamed over the destination, and the folder is
-// flushed after the rename: a failure or a crash leaves the destination
-// either as it was or whole.
+// opened without waiting (file_descriptor.h). The copy is written, with the
+// source's permission bits less the user's umask, to a file without a name
+// in the destination's folder (O_TMPFILE; where the file system has no such
+// files, to one of a name of its own beside the destination), flushed to the
+// disk, and only then given the destination's name, by a rename where a file
+// of that name is there already; the folder is flushed last. A failure or a
+// crash leaves the destination either as it was or whole, and no partial
+// copy under any name.
 void FileCopy(std::string_view source, std::string_view destination);
 
 // The whole content of a file, opened for reading only and without waiting

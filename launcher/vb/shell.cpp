@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -66,28 +67,45 @@ Match Probe(const std::string& path)
     return access(path.c_str(), X_OK) == 0 ? Match::Found : Match::NotExecutable;
 }
 
-// The canonical form of an existing folder, or nothing.
-std::optional<std::string> CanonicalFolder(const std::string& path)
+// The real location of an existing file or folder: absolute, with every
+// symbolic link followed and no "." or ".." left. Nothing when it is missing.
+std::optional<std::string> RealPath(const std::string& path)
 {
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-    if (error || !std::filesystem::is_directory(canonical, error))
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
         return std::nullopt;
-    return canonical.string();
+    std::string result(real);
+    std::free(real);
+    return result;
 }
 
-// Whether a folder is the package folder or lies somewhere below it. Both are
-// compared in canonical form, so ".." and symbolic links cannot lead out.
-bool InsidePackage(const std::string& folder)
+// Whether a real path (RealPath) is the package folder or lies somewhere
+// below it. The package folder is taken in real form too, so ".." and
+// symbolic links cannot lead out.
+bool InsidePackage(const std::string& real)
 {
-    const std::optional<std::string> package = CanonicalFolder(App.Path);
-    const std::optional<std::string> here = CanonicalFolder(folder);
-    if (!package || !here)
+    const std::optional<std::string> package = RealPath(App.Path);
+    if (!package)
         return false;
-    if (*package == "/" || *here == *package)
+    if (*package == "/" || real == *package)
         return true;
-    return here->size() > package->size() && here->compare(0, package->size(), *package) == 0 &&
-           (*here)[package->size()] == '/';
+    return real.size() > package->size() && real.compare(0, package->size(), *package) == 0 &&
+           real[package->size()] == '/';
+}
+
+// The program file a mapped name leads to, in real form, when it may be
+// started: the folder the name was looked up in lies inside the package (for
+// a bare name, the current directory), and so does the file the name leads
+// to after every link.
+std::optional<std::string> PackageFile(const std::string& path)
+{
+    const std::optional<std::string> folder = RealPath(std::filesystem::path(Absolute(path)).parent_path());
+    if (!folder || !InsidePackage(*folder))
+        return std::nullopt;
+    const std::optional<std::string> real = RealPath(path);
+    if (!real || !InsidePackage(*real))
+        return std::nullopt;
+    return real;
 }
 
 [[noreturn]] void RaiseSpawnError(int error)
@@ -192,13 +210,16 @@ std::string FindProgram(std::string_view name)
         Raise(err::FileNotFound);
     // A bare name maps into the current directory, so this one loop looks
     // there alone; a name with a folder part looks in that folder.
+    // The file that is checked is the file that is started: the real path the
+    // name leads to, never the name as written, in which a ".." after a link
+    // means one thing to the kernel and another to a cleaned-up path.
     bool sawNotExecutable = false;
     for (const std::string& candidate : NameVariants(name)) {
-        const std::string path = MapPath(candidate);
-        if (!InsidePackage(std::filesystem::path(Absolute(path)).parent_path()))
+        const std::optional<std::string> program = PackageFile(MapPath(candidate));
+        if (!program)
             continue;
-        switch (Probe(path)) {
-        case Match::Found: return Absolute(path);
+        switch (Probe(*program)) {
+        case Match::Found: return *program;
         case Match::NotExecutable: sawNotExecutable = true; break;
         case Match::None: break;
         }

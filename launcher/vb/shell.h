@@ -15,9 +15,12 @@
 //   package folder (App.Path): never on PATH, never in the system's folders.
 //   A name with a folder part is mapped as any path (paths.h) and must name
 //   a file whose folder lies inside the package folder. In either case the
-//   name is tried as written, then with ".exe" added (or, when it ends in
-//   ".exe", without it); each name is resolved without regard to case when
-//   the exact one is missing.
+//   file the name leads to, after every symbolic link, must lie inside the
+//   package folder as well, and that real file is the one started: a link
+//   in the package to a program outside it starts nothing. The name is tried
+//   as written, then with ".exe" added (or, when it ends in ".exe", without
+//   it); each name is resolved without regard to case when the exact one is
+//   missing.
 // - The program inherits the current directory and the environment. The
 //   window state (1 normal, 2 minimised, 3 maximised, all with focus) cannot
 //   be imposed on a Linux program: it is passed to it in the environment
@@ -47,15 +50,16 @@ struct ProgramStart {
     std::string CommandLine;       // as the caller wrote it
     int WindowState = vbMinimizedFocus;
     std::string CurrentDirectory;  // at the time of the start
-    std::string Program;           // the program file found, an absolute Linux path
+    std::string Program;           // the program file found, its real path (links followed)
     std::vector<std::string> Arguments;
 };
 
 // The arguments of a command line's tail, split as described above.
 std::vector<std::string> SplitArguments(std::string_view text);
 
-// The program a name stands for, as an absolute Linux path. Raises 53 when
-// none is found in the package, 5 when the only matches cannot be executed.
+// The program a name stands for, as its real path. Raises 53 when none is
+// found in the package (a name that leads out of it counts as missing), 5
+// when the only matches cannot be executed.
 std::string FindProgram(std::string_view name);
 
 // Splits a command line and finds its program; raises as FindProgram, or 5

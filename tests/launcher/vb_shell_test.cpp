@@ -150,6 +150,48 @@ TEST_F(ShellTest, FindProgramRefusesWhatIsNotAProgramOfThePackage)
         EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), number) << name;
 }
 
+// A program file that is a symbolic link is started only when the file it
+// leads to lies in the package, and then that very file is started. The
+// planted programs write down that they ran; none of them may.
+TEST_F(ShellTest, AProgramLinkedFromOutsideThePackageIsNeverStarted)
+{
+    auto planted = [&](const std::string& path, const std::string& tag) {
+        WriteProgram(path, "#!/bin/sh\ntouch \"" + out + "/ran-" + tag + "\"\n");
+    };
+    MakeDir(dir / "demo4");
+    planted(outside / "evil", "outside-evil");
+    planted(outside / "evil_kest", "outside-evil_kest");
+    planted(dir / "demo4/evil", "package-evil");
+    vbtest::fs::create_symlink(outside / "evil", dir / "demo4/daruzad");
+    vbtest::fs::create_symlink(vbtest::fs::relative(outside / "evil_kest", dir / "demo4"), dir / "demo4/KEST_W95");
+    MakeDir(outside / "sub");
+    vbtest::fs::create_directory_symlink(outside / "sub", dir / "demo4/link");
+    chdir((dir / "demo4").c_str());
+
+    const std::string refused[] = {
+        "daruzad",                           // an absolute link to outside
+        "KEST_W95",                          // ../../OUTSIDE/evil_kest
+        "link\\..\\evil",                    // OUTSIDE/sub/../evil, whatever demo4/evil is
+        dir.path() + "\\demo4\\daruzad.exe",  // by a full path, through the ".exe" variant
+    };
+    for (const std::string& name : refused) {
+        EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), 53) << name;
+        EXPECT_EQ(ErrorNumberOf([&] { vb::Shell(name, vb::vbNormalFocus); }), 53) << name;
+    }
+
+    // A link inside the package to a program inside it: the program itself starts.
+    vbtest::fs::create_symlink(dir / "demo3/flip3d.exe", dir / "demo4/rvdemo");
+    vbtest::fs::create_symlink("../demo3", dir / "demo4/games");
+    EXPECT_EQ(vb::FindProgram("rvdemo"), dir / "demo3/flip3d.exe");
+    EXPECT_EQ(vb::FindProgram("games\\KEST_W95"), dir / "demo3/KEST_W95");
+    vb::Shell("rvdemo x", vb::vbNormalFocus);
+    EXPECT_EQ(Await(out + "/flip3d.exe.args"), "x\n");
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const char* tag : {"outside-evil", "outside-evil_kest", "package-evil"})
+        EXPECT_FALSE(vbtest::fs::exists(out + "/ran-" + tag)) << tag << " ran";
+}
+
 TEST_F(ShellTest, ABareNameFindsNothingWhileTheCurrentDirectoryIsOutsideThePackage)
 {
     // A failed folder change leaves the launcher wherever the user started it.
