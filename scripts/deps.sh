@@ -11,8 +11,9 @@ PACKAGES=(
   # The fuzz tree: clang and its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
   # Tests and benchmarks. binutils (objdump, ar, nm) reads the built raster
-  # code for the loop alignment test and the placement benchmark script.
-  libgtest-dev libgmock-dev libbenchmark-dev binutils
+  # code for the loop alignment test and the placement benchmark script;
+  # python3 checks the benchmark programs' JSON output.
+  libgtest-dev libgmock-dev libbenchmark-dev binutils python3
   # The data generators: PNG previews (zlib), and the fonts they set text in.
   zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   # The launcher's windows, and Xlib, which they call directly for window
