@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
+# Usage: bench/output_options_test.sh PROGRAM FILTER FIGURE
+#
 # Google Benchmark's output options hold for a benchmark program that prints
 # figures of its own after the table: with --benchmark_format=json standard
 # output is one JSON document and nothing else (the program's own figures go
 # to standard error), and with --benchmark_color=false nothing the program
 # prints holds an escape code.
 #
-#   bench/output_options_test.sh PROGRAM FILTER FIGURE
-#
 # FILTER picks one cheap benchmark of PROGRAM, which runs for a moment only;
 # FIGURE is a text of the program's own figures printed after the table.
 set -euo pipefail
-if [ $# -ne 3 ]; then
-  echo "usage: $0 PROGRAM FILTER FIGURE" >&2
-  exit 2
-fi
+source "$(dirname "$0")/../scripts/usage.inc"
+[ $# -eq 0 ] || check_option "$1"
+[ $# -eq 3 ] || usage_error "three arguments wanted"
 program=$1
 filter=$2
 figure=$3

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
+# Usage: scripts/deps.sh
+#
 # Installs the Debian 12 packages that building, running and testing need,
 # each one named: nothing is left to a recommendation (installs use
 # --no-install-recommends) or to what a desktop happens to have. Runs apt-get
 # as root, through sudo when not root. Safe to run again.
 set -euo pipefail
+source "$(dirname "$0")/usage.inc"
+no_arguments "$@"
 
 PACKAGES=(
   # The build: compilers, CMake and pkg-config (FFmpeg is found through it).
