@@ -156,39 +156,20 @@ std::string RunName(const std::string& benchmark, const std::string& kind)
     return benchmark + "/" + kind + "/repeats:" + std::to_string(kRepetitions);
 }
 
-// After the table: the open times against the 30 ms target, and each kind's
-// share of one core when played at its rate against the 5% target.
+// After the table: each kind's open time, and its CPU time a frame and the
+// share of one core that playing at its rate takes.
 class ClipReporter : public MedianReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+protected:
+    void PrintFigures() override
     {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && cpu_.count(run.run_name.str()) == 0)
-                cpu_[run.run_name.str()] = run.GetAdjustedCPUTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                cpu_[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-        MedianReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        MedianReporter::Finalize();
         for (const char* kind : kKinds) {
             if (const auto open = Time(RunName("BM_OpenAndShowFirstFrame", kind)))
-                std::printf("%-8s open and first frame: %.2f ms (target under 30 ms)\n", kind, *open / 1000.0);
-            const auto frame = cpu_.find(RunName("BM_PlayOneFrame", kind));
-            if (frame != cpu_.end())
-                std::printf("%-8s playing at %d frames a second: %.1f us CPU a frame = %.2f%% of one core "
-                            "(target under 5%%)\n",
-                            kind, kRate, frame->second, frame->second * kRate / 1e6 * 100);
+                Print("%-8s open and first frame: %.2f ms\n", kind, *open / 1000.0);
+            if (const auto frame = CpuTime(RunName("BM_PlayOneFrame", kind)))
+                Print("%-8s playing at %d frames a second: %.1f us CPU a frame = %.2f%% of one core\n", kind, kRate,
+                      *frame, *frame * kRate / 1e6 * 100);
         }
     }
-
-private:
-    std::map<std::string, double> cpu_;
 };
 
 }  // namespace

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Usage: bench/launcher_startup.sh [REPETITIONS]      (default 15)
+#
 # Start-up speed of korrindemo under Xvfb: the time from the process's start
 # to its main window being mapped, against the smallest FLTK program that
 # opens one window (tests/e2e/programs/launcher_minimalwindow.cpp), measured
@@ -7,13 +9,15 @@
 # that spawns the program and waits for the server's MapNotify: polling with
 # xdotool would cost about 25 ms a poll here, half of what is measured.
 #
-#   bench/launcher_startup.sh [repetitions]      (default 15)
-#
 # KORRIN_BINARY_DIR (default build) and KORRIN_PACKAGE_DIR (default
 # $KORRIN_BINARY_DIR/package) name the build. The launcher runs with OpenAL
 # Soft's silent device (ALSOFT_DRIVERS=null) and an installed drive C, so it
 # starts no installer and shows no message.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/usage.inc"
+[ $# -eq 0 ] || check_option "$1"
+[ $# -le 1 ] || usage_error "one number of repetitions at most"
+[[ ${1:-15} =~ ^[1-9][0-9]*$ ]] || usage_error "the repetitions are a number from 1 up, not \"$1\""
 cd "$(dirname "$0")/.."
 if [ -z "${KORRIN_STARTUP_UNDER_XVFB:-}" ]; then
   KORRIN_STARTUP_UNDER_XVFB=1 exec bash scripts/with-xvfb.sh bash "$0" "$@"

@@ -1,40 +1,107 @@
-// A console reporter that also keeps each benchmark's time (the median when
+// A display reporter that keeps each benchmark's times (the median when
 // repetitions were asked for, else the single run) so that a benchmark
 // program can print figures derived from several benchmarks after the table.
+//
+// The table itself is left to the reporter Google Benchmark would have chosen
+// on its own, so that its options hold as they do for any benchmark program:
+// --benchmark_format picks the console table, JSON or CSV, and
+// --benchmark_color decides on colour (by default only on a terminal).
+// The derived figures follow the console table on standard output; with
+// JSON or CSV they go to standard error, so that standard output stays
+// readable by a parser.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-class MedianReporter : public benchmark::ConsoleReporter {
+class MedianReporter : public benchmark::BenchmarkReporter {
 public:
+    // The library owns the display reporter it makes for the parsed options:
+    // call after benchmark::Initialize.
+    MedianReporter() : display_(benchmark::CreateDefaultDisplayReporter()) {}
+
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            if (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool first_run = run.run_type == Run::RT_Iteration && times_.count(name) == 0;
+            if (median || first_run)
+                times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         }
-        ConsoleReporter::ReportRuns(runs);
+        display_->ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        display_->Finalize();
+        PrintFigures();
+        Figures().flush();
     }
 
 protected:
-    // The time of a benchmark by its full run name, in the benchmark's unit.
+    // Prints the program's derived figures, through Print.
+    virtual void PrintFigures() = 0;
+
+    // The wall-clock time of a benchmark by its full run name, in the
+    // benchmark's unit.
     std::optional<double> Time(const std::string& name) const
     {
         const auto it = times_.find(name);
         if (it == times_.end())
             return std::nullopt;
-        return it->second;
+        return it->second.real;
+    }
+
+    // The CPU time of a benchmark by its full run name, in the benchmark's unit.
+    std::optional<double> CpuTime(const std::string& name) const
+    {
+        const auto it = times_.find(name);
+        if (it == times_.end())
+            return std::nullopt;
+        return it->second.cpu;
+    }
+
+    __attribute__((format(printf, 2, 3))) void Print(const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        if (length > 0) {
+            std::string text(static_cast<size_t>(length) + 1, '\0');
+            std::vsnprintf(text.data(), text.size(), format, again);
+            text.resize(static_cast<size_t>(length));
+            Figures() << text;
+        }
+        va_end(again);
     }
 
 private:
-    std::map<std::string, double> times_;
+    struct Times {
+        double real;
+        double cpu;
+    };
+
+    std::ostream& Figures() const
+    {
+        const bool console = dynamic_cast<benchmark::ConsoleReporter*>(display_) != nullptr;
+        return console ? display_->GetOutputStream() : display_->GetErrorStream();
+    }
+
+    benchmark::BenchmarkReporter* display_;
+    std::map<std::string, Times> times_;
 };

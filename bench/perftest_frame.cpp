@@ -126,23 +126,22 @@ BENCHMARK(BM_PresentFrameSdl)->Unit(benchmark::kMicrosecond);
 
 // After the table: frames per second and the scene's share of a frame.
 class FrameReporter : public MedianReporter {
-public:
-    void Finalize() override
+protected:
+    void PrintFigures() override
     {
-        ConsoleReporter::Finalize();
         for (const char* set : {"0", "1"}) {
             const auto frame = Time(std::string("BM_ResultsFrame/ppro:") + set);
             const auto scene = Time(std::string("BM_SceneAlone/ppro:") + set);
             if (!frame || !scene)
                 continue;
-            std::printf("%s set: %.0f results frames per second (%.1f us a frame), scene %.1f us = %.0f%% of a frame\n",
+            Print("%s set: %.0f results frames per second (%.1f us a frame), scene %.1f us = %.0f%% of a frame\n",
                         set[0] == '1' ? "Pentium Pro" : "Pentium", 1e6 / *frame, *frame, *scene,
                         100.0 * *scene / *frame);
         }
         if (const auto present = Time("BM_PresentFrameSdl"))
-            std::printf("PresentFrame on SDL2 (debug window): %.1f us\n", *present);
+            Print("PresentFrame on SDL2 (debug window): %.1f us\n", *present);
         else
-            std::printf("PresentFrame on SDL2: not measured (no display)\n");
+            Print("PresentFrame on SDL2: not measured (no display)\n");
     }
 };
 

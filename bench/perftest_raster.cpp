@@ -259,18 +259,17 @@ BENCHMARK(BM_Span)
 
 // Prints the scene / baseline ratio of each tuning after the table.
 class RatioReporter : public MedianReporter {
-public:
-    void Finalize() override
+protected:
+    void PrintFigures() override
     {
-        ConsoleReporter::Finalize();
         const auto base = Time("BM_MemoryBaseline");
         if (!base)
             return;
-        std::printf("\npixels per frame %.0f, spans per frame %.1f\n", PixelsPerFrame(), SpansPerFrame());
-        std::printf("baseline: %.3f ns per pixel\n", *base * 1000.0 / PixelsPerFrame());
+        Print("\npixels per frame %.0f, spans per frame %.1f\n", PixelsPerFrame(), SpansPerFrame());
+        Print("baseline: %.3f ns per pixel\n", *base * 1000.0 / PixelsPerFrame());
         for (const char* name : {"BM_SceneFrame/ppro:0", "BM_SceneFrame/ppro:1"}) {
             if (const auto scene = Time(name))
-                std::printf("%s: %.3f ns per pixel, %.2f x the baseline\n", name,
+                Print("%s: %.3f ns per pixel, %.2f x the baseline\n", name,
                             *scene * 1000.0 / PixelsPerFrame(), *scene / *base);
         }
     }

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Usage: bench/raster_placement.sh ["FLAGS_A" ["FLAGS_B"]]
+#        bench/raster_placement.sh --compare PROGRAM_A PROGRAM_B
+#
 # Does the texture mapper's speed depend on where the linker puts its code?
 #
 # Configures two build trees that differ only in extra compiler flags for the
@@ -9,11 +12,9 @@
 # falls on both alike. Not part of CI: it builds two trees and runs for a few
 # minutes.
 #
-#   bench/raster_placement.sh ["FLAGS_A" ["FLAGS_B"]]
-#   bench/raster_placement.sh --compare PROGRAM_A PROGRAM_B
-#
 #   FLAGS_A, FLAGS_B  the two builds' CMAKE_CXX_FLAGS ("" and
-#                     "-falign-functions=64" when left out)
+#                     "-falign-functions=64" when left out); they may
+#                     begin with "-", but not with "--"
 #   --compare         time two bench_perftest_raster programs already built
 #                     (say one kept from before a change) instead
 #   ROUNDS=7          turns each program takes
@@ -34,6 +35,13 @@
 # better than that gap. `--compare P P` (one program against itself) shows
 # how far apart the figures of identical code come out on this machine.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/usage.inc"
+case ${1-} in
+  -h | --help) check_option "$1" ;;
+  --compare) ;;
+  --*) usage_error "unknown option $1" ;;
+  *) [ $# -le 2 ] || usage_error "two sets of flags at most" ;;
+esac
 if [ "${1-}" = "--compare" ] && [ $# -eq 3 ]; then
   set -- --compare "$(realpath "$2")" "$(realpath "$3")"
 fi
@@ -93,8 +101,7 @@ turn() {
 
 if [ "${1-}" = "--compare" ]; then
   if [ $# -ne 3 ] || [ ! -x "$2" ] || [ ! -x "$3" ]; then
-    echo "usage: $0 --compare PROGRAM_A PROGRAM_B (two built bench_perftest_raster programs)" >&2
-    exit 2
+    usage_error "--compare takes two built bench_perftest_raster programs"
   fi
   bin_a=$2
   bin_b=$3

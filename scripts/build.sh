@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree.
+# Usage: scripts/build.sh [main|package|asan|fuzz]
+#
+# Configures and builds one build tree, with as many jobs as there are cores.
 #   scripts/build.sh              -> build/       (the programs, tests and benchmarks)
 #   scripts/build.sh package      -> build/       (only the package folder: the launcher,
 #                                                  KEST_W95 and their data)
 #   scripts/build.sh asan         -> build-asan/  (unit tests under ASan + UBSan)
 #   scripts/build.sh fuzz         -> build-fuzz/  (libFuzzer targets, clang)
 set -euo pipefail
+source "$(dirname "$0")/usage.inc"
+[ $# -eq 0 ] || check_option "$1"
+[ $# -le 1 ] || usage_error "one build kind at most"
 cd "$(dirname "$0")/.."
 kind=${1:-main}
 jobs=$(nproc)
@@ -28,8 +33,5 @@ case "$kind" in
       -DKORRIN_BENCH=OFF -DKORRIN_PACKAGE_DIR="$PWD/build-fuzz/package" >/dev/null
     cmake --build build-fuzz -j"$jobs"
     ;;
-  *)
-    echo "usage: $0 [main|package|asan|fuzz]" >&2
-    exit 2
-    ;;
+  *) usage_error "unknown build kind $kind" ;;
 esac

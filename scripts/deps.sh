@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
+# Usage: scripts/deps.sh
+#
 # Installs the Debian 12 packages that building, running and testing need,
 # each one named: nothing is left to a recommendation (installs use
 # --no-install-recommends) or to what a desktop happens to have. Runs apt-get
 # as root, through sudo when not root. Safe to run again.
 set -euo pipefail
+source "$(dirname "$0")/usage.inc"
+no_arguments "$@"
 
 PACKAGES=(
   # The build: compilers, CMake and pkg-config (FFmpeg is found through it).
@@ -11,8 +15,9 @@ PACKAGES=(
   # The fuzz tree: clang and its libFuzzer and sanitizer runtimes.
   clang libclang-rt-14-dev
   # Tests and benchmarks. binutils (objdump, ar, nm) reads the built raster
-  # code for the loop alignment test and the placement benchmark script.
-  libgtest-dev libgmock-dev libbenchmark-dev binutils
+  # code for the loop alignment test and the placement benchmark script;
+  # python3 checks the benchmark programs' JSON output.
+  libgtest-dev libgmock-dev libbenchmark-dev binutils python3
   # The data generators: PNG previews (zlib), and the fonts they set text in.
   zlib1g-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   # The launcher's windows, and Xlib, which they call directly for window

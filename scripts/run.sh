@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
+# Usage: scripts/run.sh [ARGUMENT...] [-- ARGUMENT...]
+#
 # Installs what is needed, builds the package folder (build/package: the
 # launcher, KEST_W95 and their data; the tests and benchmarks are left to
 # scripts/test.sh), and starts the launcher from it, as a user would start it.
 # The launcher's windows need an X display, so that is checked first.
+# The arguments are passed on to korrindemo; those beginning with "-" only
+# after "--".
 set -euo pipefail
+source "$(dirname "$0")/usage.inc"
+arguments=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = -- ]; then
+    shift
+    arguments+=("$@")
+    break
+  fi
+  check_option "$1"
+  arguments+=("$1")
+  shift
+done
 cd "$(dirname "$0")/.."
 
 no_display() {
@@ -20,4 +36,4 @@ if [ ! -x ./korrindemo ]; then
   echo "korrindemo is not built yet; the package folder is $PWD" >&2
   exit 1
 fi
-exec ./korrindemo "$@"
+exec ./korrindemo "${arguments[@]}"

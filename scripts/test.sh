@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
+# Usage: scripts/test.sh
+#
 # Installs what is needed, builds, and runs every test:
 #   1. the programs with all unit and end-to-end tests (Xvfb),
 #   2. the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. each fuzz target over its seed corpus, then for a short smoke run that
 #      starts from a fresh copy of that corpus (the corpus in the build stays
-#      as its maker made it). Each smoke run ends in one line with its number
-#      of runs; a crash ends the script with the fuzzer's last 40 lines (its
-#      whole output stays in build-fuzz/smoke/<target>.log, and the input
-#      that crashed it beside the log).
+#      as its maker made it). The smoke runs run side by side, one core each;
+#      each ends in one line with its number of runs, in the order of the
+#      targets' names. A crash ends the script with the fuzzer's last 40
+#      lines (its whole output stays in build-fuzz/smoke/<target>.log, and
+#      the input that crashed it beside the log, named <target>-crash-...).
 #      KORRIN_FUZZ_SECONDS sets the length of each smoke run (default 20).
 set -euo pipefail
+source "$(dirname "$0")/usage.inc"
+no_arguments "$@"
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
@@ -32,30 +37,52 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 shopt -s nullglob
 mkdir -p build-fuzz/smoke
-for f in build-fuzz/tests/*_fuzz; do
+fuzzers=(build-fuzz/tests/*_fuzz)
+# Starts one smoke run; its exit status and seconds go to $scratch/<target>.result.
+smoke_run() {
+  local f=$1 name corpus=() start status=0
   name=$(basename "$f")
-  corpus=()
   if [ -d "${f}_seeds" ]; then
     cp -r "${f}_seeds" "$scratch/$name"
     corpus=("$scratch/$name")
   fi
-  log="build-fuzz/smoke/$name.log"
   start=$SECONDS
-  status=0
-  "$f" -max_total_time="${KORRIN_FUZZ_SECONDS:-20}" -print_final_stats=1 -artifact_prefix=build-fuzz/smoke/ \
-    "${corpus[@]}" >"$log" 2>&1 || status=$?
-  seconds=$((SECONDS - start))
+  "$f" -max_total_time="${KORRIN_FUZZ_SECONDS:-20}" -print_final_stats=1 \
+    -artifact_prefix="build-fuzz/smoke/$name-" "${corpus[@]}" >"build-fuzz/smoke/$name.log" 2>&1 || status=$?
+  echo "$status $((SECONDS - start))" >"$scratch/$name.result"
+}
+pids=()
+for f in "${fuzzers[@]}"; do
+  smoke_run "$f" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid"
+done
+failed=()
+for f in "${fuzzers[@]}"; do
+  name=$(basename "$f")
+  log="build-fuzz/smoke/$name.log"
+  read -r status seconds <"$scratch/$name.result"
   runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)
   if [ "$status" -ne 0 ] || [ -z "$runs" ]; then
     why="exit status $status"
     [ -n "$runs" ] || why="$why, no final stats"
-    {
-      echo "-- $name: FAILED after $seconds s ($why); the fuzzer's last 40 lines:"
-      tail -n 40 "$log"
-      echo "-- $name: the whole output is in $log"
-    } >&2
-    exit 1
+    echo "-- $name: FAILED after $seconds s ($why)"
+    failed+=("$name")
+  else
+    from=""
+    [ ! -d "${f}_seeds" ] || from=" from its seeds"
+    echo "-- $name: $runs runs in $seconds s$from, no crash"
   fi
-  echo "-- $name: $runs runs in $seconds s${corpus:+ from its seeds}, no crash"
 done
+for name in "${failed[@]}"; do
+  log="build-fuzz/smoke/$name.log"
+  {
+    echo "-- $name: the fuzzer's last 40 lines:"
+    tail -n 40 "$log"
+    echo "-- $name: the whole output is in $log"
+  } >&2
+done
+[ ${#failed[@]} -eq 0 ] || exit 1
 echo "== all tests passed"

@@ -204,7 +204,7 @@ source_dir=${KORRIN_SOURCE_DIR:?}
 tree="$work/tree"
 steps="$work/run-steps"
 mkdir -p "$tree/scripts"
-cp "$source_dir/scripts/run.sh" "$tree/scripts/run.sh"
+cp "$source_dir/scripts/run.sh" "$source_dir/scripts/usage.inc" "$tree/scripts/"
 printf 'echo deps >>"%s"\n' "$steps" >"$tree/scripts/deps.sh"
 cat >"$tree/scripts/build.sh" <<STUB
 echo "build \$*" >>"$steps"
