@@ -430,20 +430,18 @@ bool ClipDecoder::DecodeNext()
                 return false;
             continue;
         }
-        if (av_read_frame(s.format, s.packet) < 0) {
-            // The end of the file (or a part that cannot be read): what the
-            // decoder still holds comes out, then the pass ends.
-            s.draining = true;
-            if (avcodec_send_packet(s.codec, nullptr) < 0)
-                return false;
-            continue;
+        // The end of the file (or a part that cannot be read) ends the pass
+        // as the clip's last frame does.
+        bool ends = av_read_frame(s.format, s.packet) < 0;
+        if (!ends) {
+            if (s.packet->stream_index == s.index) {
+                ends = s.EndsPass(*s.packet);
+                avcodec_send_packet(s.codec, s.packet);  // a packet that fails is skipped
+            }
+            av_packet_unref(s.packet);
         }
-        const bool ours = s.packet->stream_index == s.index;
-        const bool last = ours && s.EndsPass(*s.packet);
-        if (ours)
-            avcodec_send_packet(s.codec, s.packet);  // a packet that fails is skipped
-        av_packet_unref(s.packet);
-        if (last) {
+        if (ends) {
+            // What the decoder still holds comes out, then the pass ends.
             s.draining = true;
             if (avcodec_send_packet(s.codec, nullptr) < 0)
                 return false;
