@@ -6,7 +6,10 @@
 // - one frame of a playing clip (what each tick of the toolkit's clock does:
 //   decode, convert, copy into the area; the reopening at each repeat
 //   included), and from it the share of one core that playing at the clip's
-//   rate takes.
+//   rate takes;
+// - the frame at a repeat of a clip followed by 256 MB of zeros (as
+//   `truncate -s` pads a file): the tick that goes from the last frame back
+//   to the first, which must cost about what any other frame does.
 // Clips: 8-bit run-length and 8-bit uncompressed from our own writer (moving
 // discs and a band of small detail on a plain background, 20 frames at 15 a
 // second), and Video-1 from Debian's ffmpeg when the command is there.
@@ -36,6 +39,7 @@ constexpr int kWidth = 321;
 constexpr int kHeight = 241;
 constexpr int kFrames = 20;
 constexpr int kRate = 15;
+constexpr uintmax_t kPaddedSize = 256u << 20;
 
 const std::string& ClipDir()
 {
@@ -97,6 +101,10 @@ std::string ClipPath(const std::string& kind)
         const std::vector<uint8_t> palette = Palette();
         ok = korrin::WriteBytes(path, korrin::EncodeAvi8(kWidth, kHeight, kRate, 1, DrawnFrames(), palette.data(), 256,
                                                          kind == "rle8"));
+    } else if (kind == "rle8-padded") {
+        const std::string plain = ClipPath("rle8");
+        std::error_code error;
+        ok = !plain.empty() && fs::copy_file(plain, path, error) && (fs::resize_file(path, kPaddedSize, error), !error);
     } else if (kind == "msvideo1") {
         // Video-1 wants sides in multiples of 4: 324 x 244, cut by the area.
         const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=324x244:rate=" +
@@ -148,6 +156,31 @@ void BM_PlayOneFrame(benchmark::State& state, const std::string& kind)
     state.counters["fps"] = 1e6 / static_cast<double>(window.anmAVI.FramePeriod().count());
 }
 
+// Times only the tick that starts the clip again: the other frames of the
+// pass are played with the clock stopped.
+void BM_RepeatPaddedClip(benchmark::State& state)
+{
+    const std::string path = ClipPath("rle8-padded");
+    if (path.empty()) {
+        state.SkipWithError("no padded clip");
+        return;
+    }
+    vb::HeadlessToolkit tk;
+    ClipWindow& window = tk.Start<ClipWindow>();
+    window.anmAVI.Open(path);
+    window.anmAVI.Play();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int f = 1; f < kFrames; ++f)
+            window.anmAVI.NextFrame();
+        state.ResumeTiming();
+        window.anmAVI.NextFrame();
+        benchmark::DoNotOptimize(window.anmAVI.Area().Rgba());
+    }
+    if (!window.anmAVI.Playing() || window.anmAVI.FrameIndex() != 0)
+        state.SkipWithError("the clip did not start again after its last frame");
+}
+
 const char* const kKinds[] = {"rle8", "raw8", "msvideo1"};
 constexpr int kRepetitions = 5;
 
@@ -169,6 +202,10 @@ protected:
                 Print("%-8s playing at %d frames a second: %.1f us CPU a frame = %.2f%% of one core\n", kind, kRate,
                       *frame, *frame * kRate / 1e6 * 100);
         }
+        if (const auto repeat = Time(RunName("BM_RepeatPaddedClip", "rle8")))
+            std::printf("rle8 followed by 256 MB of zeros, the tick back to its first frame: %.2f ms "
+                        "(target under one frame, %.1f ms)\n",
+                        *repeat, 1000.0 / kRate);
     }
 };
 
@@ -185,6 +222,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMicrosecond)
             ->Repetitions(kRepetitions);
     }
+    benchmark::RegisterBenchmark("BM_RepeatPaddedClip/rle8", BM_RepeatPaddedClip)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(kRepetitions);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

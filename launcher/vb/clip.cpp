@@ -28,6 +28,9 @@ constexpr int kIoBufferSize = 32 * 1024;
 // A run of failures this long while the decoder drains ends the pass: a
 // decoder that keeps failing must not keep the window's thread.
 constexpr int kMaxDrainFailures = 64;
+// A clip of more RIFF chunks than this (an 'AVI ' and its 'AVIX'
+// extensions, each up to a gigabyte as writers make them) is read whole.
+constexpr int kMaxRiffChunks = 256;
 // Rows of the conversion's scratch frame start on this boundary and the
 // frame has this much to spare: FFmpeg's converters write whole vectors.
 constexpr int kScratchAlign = 64;
@@ -53,27 +56,68 @@ struct ClipDecoder::Source {
     FileDescriptor fd;  // not valid for a copy in memory
     int64_t size = 0;
     int64_t pos = 0;
+    // Reads end here (the size is still reported whole): see RiffEnd.
+    int64_t readEnd = 0;
+    int64_t riffEnd = 0;
+    int64_t bytesRead = 0;
+
+    // Up to n bytes from offset at into buffer: the count, or -1.
+    ssize_t ReadAt(int64_t at, uint8_t* buffer, size_t n)
+    {
+        if (!fd.valid()) {
+            n = static_cast<size_t>(std::clamp<int64_t>(size - at, 0, static_cast<int64_t>(n)));
+            if (n == 0)
+                return 0;
+            std::memcpy(buffer, bytes.data() + at, n);
+            return static_cast<ssize_t>(n);
+        }
+        ssize_t got;
+        do {
+            got = pread(fd.get(), buffer, n, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        return got;
+    }
+
+    // Where the file's RIFF chunks end: the first ('AVI ') and any 'AVIX'
+    // extensions that follow it, as their headers give their sizes; the
+    // file's size when it does not start with a sized RIFF chunk. Opening a
+    // clip that has no index makes FFmpeg's reader look through everything
+    // after the clip's data for one, eight bytes at a time: whatever lies
+    // after the RIFF chunks is not the clip's.
+    int64_t RiffEnd()
+    {
+        int64_t end = 0;
+        for (int chunks = 0;; ++chunks) {
+            if (chunks == kMaxRiffChunks)
+                return size;
+            uint8_t header[12];
+            if (end > size - 12 || ReadAt(end, header, sizeof header) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
+                std::memcmp(header + 8, end == 0 ? "AVI " : "AVIX", 4) != 0)
+                break;
+            const uint32_t chunk = static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
+                                   static_cast<uint32_t>(header[6]) << 16 | static_cast<uint32_t>(header[7]) << 24;
+            if (chunk == 0)
+                break;  // left unwritten by a writer that stopped
+            end += 8 + static_cast<int64_t>(chunk) + (chunk & 1);
+            if (end >= size)
+                return size;
+        }
+        return end > 0 ? end : size;
+    }
 
     static int Read(void* opaque, uint8_t* buffer, int wanted)
     {
         auto* s = static_cast<Source*>(opaque);
-        if (wanted <= 0 || s->pos >= s->size)
+        if (wanted <= 0 || s->pos >= s->readEnd)
             return AVERROR_EOF;
-        const size_t n = static_cast<size_t>(std::min<int64_t>(wanted, s->size - s->pos));
-        if (!s->fd.valid()) {
-            std::memcpy(buffer, s->bytes.data() + s->pos, n);
-            s->pos += static_cast<int64_t>(n);
-            return static_cast<int>(n);
-        }
-        ssize_t got;
-        do {
-            got = pread(s->fd.get(), buffer, n, static_cast<off_t>(s->pos));
-        } while (got < 0 && errno == EINTR);
+        const size_t n = static_cast<size_t>(std::min<int64_t>(wanted, s->readEnd - s->pos));
+        const ssize_t got = s->ReadAt(s->pos, buffer, n);
         if (got < 0)
             return AVERROR(EIO);
         if (got == 0)
             return AVERROR_EOF;  // the file shrank since it was opened
         s->pos += got;
+        s->bytesRead += got;
         return static_cast<int>(got);
     }
 
@@ -109,6 +153,29 @@ struct ClipDecoder::Stream {
     std::vector<uint8_t> scratch;
     int index = -1;
     bool draining = false;
+    // A pass ends after the packet of the clip's last frame, which the
+    // file's index gives, or else its header's count of frames: read on to
+    // the end of the file, FFmpeg's reader would search whatever follows the
+    // frames, byte by byte, for one more chunk. Without either, the pass ends
+    // where the file does.
+    int64_t lastTimestamp = AV_NOPTS_VALUE;  // the index's last frame
+    int64_t headerFrames = 0;
+    int64_t firstTimestamp = AV_NOPTS_VALUE;  // the pass's first packet
+
+    bool EndsPass(const AVPacket& p)
+    {
+        if (p.dts == AV_NOPTS_VALUE)
+            return false;
+        if (lastTimestamp != AV_NOPTS_VALUE)
+            return p.dts >= lastTimestamp;
+        if (headerFrames <= 0)
+            return false;
+        if (firstTimestamp == AV_NOPTS_VALUE)
+            firstTimestamp = p.dts;
+        // Frame times count empty chunks too, as the header's count does.
+        int64_t since;
+        return __builtin_sub_overflow(p.dts, firstTimestamp, &since) || since >= headerFrames - 1;
+    }
 
     ~Stream()
     {
@@ -222,12 +289,18 @@ void CopyIntoArea(const uint8_t* frame, int frameWidth, int frameHeight, uint8_t
 
 ClipDecoder::ClipDecoder(std::unique_ptr<Source> source) : source_(std::move(source))
 {
+    source_->riffEnd = source_->RiffEnd();
     OpenStream();
     if (!DecodeNext())
         throw ClipError("no frame of the clip could be decoded");
 }
 
 ClipDecoder::~ClipDecoder() = default;
+
+int64_t ClipDecoder::BytesRead() const
+{
+    return source_->bytesRead;
+}
 
 std::unique_ptr<ClipDecoder> ClipDecoder::OpenFile(const std::string& path)
 {
@@ -253,8 +326,22 @@ std::unique_ptr<ClipDecoder> ClipDecoder::OpenMemory(std::vector<uint8_t> bytes)
 
 void ClipDecoder::OpenStream()
 {
+    // Read only the RIFF chunks while opening; when the clip's header does
+    // not lie within them after all, the whole file.
+    try {
+        OpenStreamReadingTo(source_->riffEnd);
+    } catch (const ClipError&) {
+        if (source_->riffEnd >= source_->size)
+            throw;
+        OpenStreamReadingTo(source_->size);
+    }
+}
+
+void ClipDecoder::OpenStreamReadingTo(int64_t end)
+{
     stream_.reset();
     source_->pos = 0;
+    source_->readEnd = end;
     auto s = std::make_unique<Stream>();
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
@@ -273,6 +360,14 @@ void ClipDecoder::OpenStream()
     // not a clip. On failure FFmpeg frees the context (not our reader).
     if (avformat_open_input(&s->format, nullptr, av_find_input_format("avi"), nullptr) < 0)
         throw ClipError("not an AVI file");
+    // The index as the file gives it: reading packets adds to it.
+    std::vector<int64_t> indexEnds;
+    for (unsigned i = 0; i < s->format->nb_streams; ++i) {
+        AVStream* st = s->format->streams[i];
+        const int entries = avformat_index_get_entries_count(st);
+        const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(st, entries - 1) : nullptr;
+        indexEnds.push_back(last ? last->timestamp : AV_NOPTS_VALUE);
+    }
     if (avformat_find_stream_info(s->format, nullptr) < 0)
         throw ClipError("the AVI file's streams cannot be read");
 
@@ -285,6 +380,9 @@ void ClipDecoder::OpenStream()
         if (static_cast<int>(i) != s->index)
             s->format->streams[i]->discard = AVDISCARD_ALL;
     const AVStream* video = s->format->streams[s->index];
+    if (static_cast<size_t>(s->index) < indexEnds.size())
+        s->lastTimestamp = indexEnds[static_cast<size_t>(s->index)];
+    s->headerFrames = video->nb_frames;
     if (!SizeAllowed(video->codecpar->width, video->codecpar->height))
         throw ClipError("the clip's frame size is out of range");
 
@@ -307,6 +405,7 @@ void ClipDecoder::OpenStream()
     // base, the header's scale / rate (FFmpeg puts its own rate in place of
     // a zero one).
     frameDuration_ = FrameDurationForRate(video->time_base.den, video->time_base.num);
+    source_->readEnd = source_->size;
     stream_ = std::move(s);
 }
 
@@ -331,17 +430,22 @@ bool ClipDecoder::DecodeNext()
                 return false;
             continue;
         }
-        if (av_read_frame(s.format, s.packet) < 0) {
-            // The end of the file (or a part that cannot be read): what the
-            // decoder still holds comes out, then the pass ends.
+        // The end of the file (or a part that cannot be read) ends the pass
+        // as the clip's last frame does.
+        bool ends = av_read_frame(s.format, s.packet) < 0;
+        if (!ends) {
+            if (s.packet->stream_index == s.index) {
+                ends = s.EndsPass(*s.packet);
+                avcodec_send_packet(s.codec, s.packet);  // a packet that fails is skipped
+            }
+            av_packet_unref(s.packet);
+        }
+        if (ends) {
+            // What the decoder still holds comes out, then the pass ends.
             s.draining = true;
             if (avcodec_send_packet(s.codec, nullptr) < 0)
                 return false;
-            continue;
         }
-        if (s.packet->stream_index == s.index)
-            avcodec_send_packet(s.codec, s.packet);  // a packet that fails is skipped
-        av_packet_unref(s.packet);
     }
 }
 

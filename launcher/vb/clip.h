@@ -12,7 +12,10 @@
 //   at that frame, so palette changes show from their frame on; a clip's
 //   unused alpha or padding byte never makes a pixel see-through).
 // - After the last frame Next() starts the clip again from its first frame,
-//   as if it had just been opened: repeating forever.
+//   as if it had just been opened: repeating forever. The last frame is the
+//   one the file's index lists last or, without an index, the one its
+//   header's frame count ends on (the file's end when it gives neither):
+//   whatever follows the clip's frames in the file is never read.
 // - Each frame lasts FrameDuration(): one period of the clip's frame rate,
 //   kept between kMinFrameDuration and kMaxFrameDuration; a clip without a
 //   usable rate plays at kDefaultFrameDuration.
@@ -74,6 +77,9 @@ public:
     // Frames in one pass of the clip, once a whole pass has been decoded;
     // 0 until then.
     int64_t FramesPerPass() const { return framesPerPass_; }
+    // The bytes read from the clip's file or memory since it was opened:
+    // what opening and playing it cost.
+    int64_t BytesRead() const;
 
     // Shows the next frame, or after the last frame the first again. False
     // when no frame can be decoded any more; the current frame stays.
@@ -88,6 +94,8 @@ private:
     explicit ClipDecoder(std::unique_ptr<Source> source);
     // Opens the demuxer and decoder on the source from its start, or throws.
     void OpenStream();
+    // The same, FFmpeg's reads during the opening ending at byte `end`.
+    void OpenStreamReadingTo(int64_t end);
     // Decodes the next frame of the pass into rgba_; false at its end.
     bool DecodeNext();
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -369,6 +370,197 @@ TEST(ClipDecoder, ABrokenClipPrintsNothing)
     }
     EXPECT_THROW(vb::ClipDecoder::OpenMemory(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '}), vb::ClipError);
     EXPECT_EQ(capture.Text(), "");
+}
+
+// ------------------------------------------------------------ bytes after the clip
+
+// Zeros after the clip's end, as `truncate -s` leaves them (sparse: they cost
+// no disk). FFmpeg's reader, asked for a chunk after the last one, searches
+// such bytes one by one.
+constexpr uintmax_t kPaddedSize = 64u << 20;
+constexpr int kPasses = 3;
+// What FFmpeg reads beyond a clip's own bytes in a pass: its 32 KiB buffer
+// filled past the end, and the header read again at each repeat.
+constexpr int64_t kReadSlack = 128 * 1024;
+
+struct Played {
+    Frames frames;          // every frame shown, the repeats' too
+    int64_t mostBytes = 0;  // the most any pass read, its opening included
+    int64_t framesPerPass = 0;
+};
+
+Played PlayPasses(const std::string& path)
+{
+    auto clip = vb::ClipDecoder::OpenFile(path);
+    Played out;
+    out.frames.push_back(clip->Rgba());
+    int64_t passStart = 0;
+    while (clip->Repeats() < kPasses) {
+        const int64_t repeats = clip->Repeats();
+        if (!clip->Next()) {
+            ADD_FAILURE() << "the clip stopped after " << out.frames.size() << " frames";
+            break;
+        }
+        if (clip->Repeats() != repeats) {
+            out.mostBytes = std::max(out.mostBytes, clip->BytesRead() - passStart);
+            passStart = clip->BytesRead();
+        }
+        out.frames.push_back(clip->Rgba());
+    }
+    out.framesPerPass = clip->FramesPerPass();
+    return out;
+}
+
+// The clip at `path` padded with zeros to kPaddedSize plays exactly as the
+// clip alone, and no pass reads the padding.
+void ExpectPaddingIsNotRead(const std::string& path)
+{
+    const std::string padded = path + ".padded.avi";
+    std::filesystem::copy_file(path, padded, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(padded, kPaddedSize);
+    const auto clipBytes = static_cast<int64_t>(std::filesystem::file_size(path));
+
+    const Played plain = PlayPasses(path);
+    const Played long_ = PlayPasses(padded);
+    EXPECT_EQ(long_.framesPerPass, plain.framesPerPass);
+    ASSERT_EQ(long_.frames.size(), plain.frames.size());
+    for (size_t f = 0; f < plain.frames.size(); ++f)
+        EXPECT_TRUE(long_.frames[f] == plain.frames[f]) << "frame " << f << " of " << kPasses << " passes";
+    EXPECT_LE(long_.mostBytes, 2 * clipBytes + kReadSlack)
+        << "a pass of a " << clipBytes << "-byte clip read " << long_.mostBytes << " bytes";
+}
+
+Bytes WithCount(Bytes avi, uint32_t frames)
+{
+    // avih's total frames and strh's length: every count the header gives.
+    const auto put32 = [&](const char* tag, size_t offset) {
+        const auto at = static_cast<size_t>(std::search(avi.begin(), avi.end(), tag, tag + 4) - avi.begin());
+        for (int i = 0; i < 4; ++i)
+            avi.at(at + 8 + offset + i) = static_cast<uint8_t>(frames >> (8 * i));
+    };
+    put32("avih", 16);
+    put32("strh", 32);
+    return avi;
+}
+
+TEST(ClipDecoderPadded, BytesAfterTheClipAreNeitherReadNorShown)
+{
+    const Bytes palette = cliptest::RampPalette();
+    Bytes changed(3 * 256);
+    for (size_t i = 0; i < changed.size(); ++i)
+        changed[i] = static_cast<uint8_t>(i * 5);
+    Frames indices;
+    for (int f = 0; f < 6; ++f)
+        indices.push_back(cliptest::MixedIndices(321, 241, 60 + f));
+    const auto make = [&](int frames, int rate, bool rle, bool index, bool paletteChange) {
+        korrin::Avi8Options options;
+        options.rle = rle;
+        options.index = index;
+        if (paletteChange)
+            options.paletteChanges.push_back({2, 0, changed});
+        return korrin::EncodeAvi8(321, 241, rate, 1, Frames(indices.begin(), indices.begin() + frames), palette.data(),
+                                  256, options);
+    };
+    const struct {
+        const char* name;
+        Bytes clip;
+    } cases[] = {
+        {"run-length with an index, as the package's", make(6, 12, true, true, false)},
+        {"raw without an index", make(6, 15, false, false, false)},
+        {"run-length without an index, no rate", make(4, 0, true, false, false)},
+        {"a palette change", make(5, 15, true, true, true)},
+        {"a still picture", make(1, 15, true, true, false)},
+        {"a still picture without an index", make(1, 15, false, false, false)},
+        {"without an index, the header claiming fewer frames", WithCount(make(5, 15, true, false, false), 3)},
+    };
+    vbtest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "clip.avi";
+        vbtest::WriteFile(path, c.clip);
+        ExpectPaddingIsNotRead(path);
+    }
+}
+
+TEST_F(ClipDecoderFfmpeg, BytesAfterClipsMadeByFfmpegAreNeitherReadNorShown)
+{
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"Cinepak", "-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 4 -c:v cinepak"},
+        {"Video-1", "-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 4 -c:v msvideo1"},
+        // Two frames of every three left out: the index holds the frames,
+        // the header counts the frames' times.
+        {"frames left out", "-f lavfi -i testsrc=size=32x24:rate=10 -vf select='not(mod(n\\,3))' -fps_mode passthrough "
+                            "-frames:v 5 -r 10 -c:v rawvideo -pix_fmt bgr24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ / "clip.avi";
+        ASSERT_TRUE(cliptest::FfmpegMake(c.arguments, path));
+        ExpectPaddingIsNotRead(path);
+    }
+}
+
+Bytes WithRiffSize(Bytes avi, uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        avi.at(4 + i) = static_cast<uint8_t>(size >> (8 * i));
+    return avi;
+}
+
+TEST(ClipDecoder, HeaderCountsAndSizesThatLieNeitherLoseNorInventFrames)
+{
+    // Without an index the header's count ends a pass: fewer frames than
+    // the file holds shorten it; more, or none, leave it to the file's end.
+    // A RIFF size short of the frames, or of the header, loses nothing.
+    const Bytes clip = SmallClip(8, 6, 5, true);
+    Bytes noIndex;
+    {
+        Frames indices;
+        for (int f = 0; f < 5; ++f)
+            indices.push_back(cliptest::MixedIndices(8, 6, 7 + f));
+        korrin::Avi8Options options;
+        options.rle = true;
+        options.index = false;
+        const Bytes palette = cliptest::RampPalette();
+        noIndex = korrin::EncodeAvi8(8, 6, 15, 1, indices, palette.data(), 256, options);
+    }
+    auto reference = vb::ClipDecoder::OpenMemory(clip);
+    const Frames all = OnePass(*reference);
+    ASSERT_EQ(all.size(), 5u);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        size_t frames;
+    } cases[] = {
+        {"claims 3 of 5", WithCount(noIndex, 3), 3},
+        {"claims 9 of 5", WithCount(noIndex, 9), 5},
+        {"claims none", WithCount(noIndex, 0), 5},
+        {"claims 1 of 5", WithCount(noIndex, 1), 1},
+        {"the index's 5 against a header's 2", WithCount(clip, 2), 5},
+        {"the index's 5 against a header's 99", WithCount(clip, 99), 5},
+        {"a RIFF size that ends in the header", WithRiffSize(clip, 100), 5},
+        {"a RIFF size that ends in the frames", WithRiffSize(clip, static_cast<uint32_t>(clip.size() / 2)), 5},
+        {"a RIFF size that ends in the frames, no index",
+         WithRiffSize(noIndex, static_cast<uint32_t>(noIndex.size() / 2)), 5},
+        {"a RIFF size past the file's end", WithRiffSize(clip, 0xFFFFFFF0u), 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoder = vb::ClipDecoder::OpenMemory(c.bytes);
+        for (int pass = 0; pass < 2; ++pass) {
+            Frames frames{decoder->Rgba()};
+            while (decoder->Next() && decoder->Repeats() == pass)
+                frames.push_back(decoder->Rgba());
+            ASSERT_EQ(frames.size(), c.frames) << "pass " << pass;
+            EXPECT_EQ(decoder->FramesPerPass(), static_cast<int64_t>(c.frames));
+            EXPECT_EQ(decoder->Repeats(), pass + 1);
+            for (size_t f = 0; f < frames.size(); ++f)
+                EXPECT_TRUE(frames[f] == all[f]) << "pass " << pass << " frame " << f;
+        }
+    }
 }
 
 // ------------------------------------------------------------ conversion and copy
