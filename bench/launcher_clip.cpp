@@ -203,9 +203,9 @@ protected:
                       *frame, *frame * kRate / 1e6 * 100);
         }
         if (const auto repeat = Time(RunName("BM_RepeatPaddedClip", "rle8")))
-            std::printf("rle8 followed by 256 MB of zeros, the tick back to its first frame: %.2f ms "
-                        "(target under one frame, %.1f ms)\n",
-                        *repeat, 1000.0 / kRate);
+            Print("rle8 followed by 256 MB of zeros, the tick back to its first frame: %.2f ms "
+                  "(one frame lasts %.1f ms)\n",
+                  *repeat, 1000.0 / kRate);
     }
 };
 
