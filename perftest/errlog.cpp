@@ -1,5 +1,7 @@
 #include "errlog.h"
 
+#include "platform/logfile.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,7 +31,7 @@ void LogError(const char* message)
     // Opened and closed per message so that each line is on disk before the
     // program goes on, even if it ends straight afterwards. Text and binary
     // mode are the same here.
-    std::FILE* f = std::fopen(kLogFileName, "a");
+    std::FILE* f = LogFileOpen(kLogFileName, LogFileMode::Append);
     if (f == nullptr)
         return;
     std::fprintf(f, "%s\n", message);
@@ -57,13 +59,13 @@ void LogErrorAlt(const char* message)
 
 void ClearErrorLog()
 {
-    std::remove(kLogFileName);
+    LogFileRemove(kLogFileName);
 }
 
 void ReportErrorLog()
 {
     if (errorCount != 0)
-        std::printf("Debug error messages in debug.err file\n");
+        std::printf("Debug error messages in %s file\n", LogFileShownName(kLogFileName).c_str());
 }
 
 void FatalOpenError(const char* name)

@@ -1,6 +1,8 @@
 // The error log and the fatal exits: every problem the test notices becomes
-// one line of "debug.err" in the current directory; nothing is ever shown on
-// screen. An unrecoverable one then ends the program through FatalExit.
+// one line of "debug.err" in the current directory, or in the user's state
+// folder where the current one takes no files (platform/logfile.h); nothing
+// is ever shown on screen. An unrecoverable one then ends the program through
+// FatalExit.
 #pragma once
 
 // Lines appended during this run; never reset, not even when the file is
@@ -8,14 +10,16 @@
 extern int errorCount;
 
 // Appends the message and a line feed to "debug.err" and counts it. When the
-// file cannot be opened the message is dropped and not counted.
+// file cannot be opened (or is no regular file) the message is dropped and
+// not counted; standard error says so once.
 void LogError(const char* message);
 void LogErrorAlt(const char* message);
 
 // Deletes "debug.err"; a missing file is fine. errorCount keeps its value.
 void ClearErrorLog();
 
-// Points the user at the log on standard output when anything was logged.
+// Points the user at the log on standard output when anything was logged:
+// by its bare name in the current folder, by its full path elsewhere.
 void ReportErrorLog();
 
 // Exit code of every unrecoverable error. Only the low 8 bits of an exit

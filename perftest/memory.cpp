@@ -1,6 +1,7 @@
 #include "memory.h"
 
 #include "errlog.h"
+#include "platform/logfile.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -378,7 +379,7 @@ void MemDump(const char* fileName)
         return MemDumpCompare(static_cast<const MemDumpRecord*>(a), static_cast<const MemDumpRecord*>(b));
     });
 
-    std::FILE* f = std::fopen(fileName, "w");
+    std::FILE* f = LogFileOpen(fileName, LogFileMode::Replace);
     if (f == nullptr) {
         std::free(records);
         return;

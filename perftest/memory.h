@@ -88,6 +88,8 @@ void MemBaseName(int bufferSize, char* dest, const char* path);
 // Ends the program with exit code 1 when pointer is null.
 void MemCheck(void* pointer, const char* what);
 void MemStats();
+// Writes the report of live blocks to fileName in the error log's folder
+// (platform/logfile.h), only ever as a regular file.
 void MemDump(const char* fileName);
 int MemDumpCompare(const MemDumpRecord* a, const MemDumpRecord* b);
 void MemMessage(int unused, const char* message);

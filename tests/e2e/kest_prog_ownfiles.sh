@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# KEST_W95's log "debug.err", with no display to open so that the run ends at
+# once after logging "init_instance failed":
+# - a FIFO named debug.err does not hang the program (status 1, not the
+#   timeout's 124), a symbolic link is not written through, and standard error
+#   says in one more line that the log is not kept;
+# - started by an ordinary user from a folder the user may not write to (the
+#   installed package folder, or any other), the log is kept in
+#   $XDG_STATE_HOME/korrindemo, or ~/.local/state/korrindemo when that
+#   variable is unset, and the folder started from is left as it was.
+# Exits 0 on success.
+set -euo pipefail
+
+program="${KORRIN_PACKAGE_DIR:?}/demo3/KEST_W95"
+source "$(dirname "$0")/kest_sdl_common.inc"
+
+# Runs the program without a display in the current folder with the given env
+# arguments; 8 s only marks a hang.
+run_without_display() {  # what, then env arguments
+  local what=$1
+  shift
+  local status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$@" timeout 8 "$program" >"$work/out" 2>"$work/err" ||
+    status=$?
+  [ "$status" != 124 ] || fail "$what: still running after 8 s"
+  [ "$status" = 1 ] || fail "$what: exit status $status: $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "$what: standard output: $(cat "$work/out")"
+  return 0
+}
+
+expect_err_lines() {  # what, the number of lines standard error must hold
+  [ "$(wc -l <"$work/err")" = "$2" ] || fail "$1: standard error: $(cat "$work/err")"
+}
+
+# Something other than a regular file in the log's place.
+mkdir "$work/run"
+cd "$work/run"
+mkfifo debug.err
+run_without_display "FIFO"
+[ -p debug.err ] || fail "FIFO: debug.err is no longer a FIFO"
+expect_err_lines "FIFO" 2
+grep -qx 'KEST_W95: debug.err is not written: it is not a regular file' "$work/err" ||
+  fail "FIFO: no line about the log: $(cat "$work/err")"
+
+rm debug.err
+echo "someone else's file" >"$work/victim"
+cp "$work/victim" "$work/victim.before"
+ln -s ../victim debug.err
+run_without_display "symbolic link"
+cmp -s "$work/victim" "$work/victim.before" || fail "symbolic link: written through: $(cat "$work/victim")"
+[ -L debug.err ] || fail "symbolic link: debug.err is no longer a link"
+expect_err_lines "symbolic link" 2
+grep -qx 'KEST_W95: debug.err is not written: it is not a regular file' "$work/err" ||
+  fail "symbolic link: no line about the log: $(cat "$work/err")"
+
+# An ordinary user in a folder that takes no files. As root (who may write
+# anywhere) the runs are made as the user nobody.
+chmod 755 "$work"
+mkdir -m 777 "$work/open"
+mkdir "$work/readonly"
+echo "an old log nobody may change" >"$work/readonly/debug.err"
+chmod 555 "$work/readonly"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+ordinary_run() {  # what, folder, state folder expected, then env arguments
+  local what=$1 folder=$2 state=$3
+  shift 3
+  local before
+  before=$(ls -la --time-style=full-iso "$folder")
+  cd "$folder"
+  run_without_display "$what" "$@" "${as_user[@]}"
+  cd "$work"
+  expect_err_lines "$what" 1
+  [ "$(cat "$state/debug.err" 2>/dev/null)" = "init_instance failed" ] ||
+    fail "$what: $state/debug.err holds: $(cat "$state/debug.err" 2>&1)"
+  [ "$(stat -c %a "$state")" = 700 ] || fail "$what: $state has mode $(stat -c %a "$state")"
+  [ "$(ls -la --time-style=full-iso "$folder")" = "$before" ] || fail "$what: $folder changed"
+}
+
+ordinary_run "read-only folder, XDG_STATE_HOME set" "$work/readonly" "$work/open/xdg/korrindemo" \
+  HOME="$work/open/home" XDG_STATE_HOME="$work/open/xdg"
+ordinary_run "read-only folder, XDG_STATE_HOME unset" "$work/readonly" "$work/open/home/.local/state/korrindemo" \
+  -u XDG_STATE_HOME HOME="$work/open/home"
+if [ "$(id -u)" = 0 ]; then
+  # The package folder as installed: it belongs to root.
+  ordinary_run "package folder" "$(dirname "$program")" "$work/open/pkgstate/korrindemo" \
+    HOME="$work/open/home" XDG_STATE_HOME="$work/open/pkgstate"
+fi
+chmod 755 "$work/readonly"
+echo "kest_prog_ownfiles: all checks passed"
