@@ -6,7 +6,8 @@
 # as an ordinary user, must show its main window on the host's Xvfb (whose
 # socket folder is bind-mounted into the root); Alt+E must end it with status
 # 0; then `apt remove korrindemo` must leave none of the files `dpkg -L`
-# listed, nor a folder the package brought. Needs root, debootstrap, Xvfb
+# listed, nor a folder the package brought. KORRIN_CLEANROOT_SCREENSHOT=<file>
+# keeps a picture of the main window. Needs root, debootstrap, Xvfb
 # and xdotool on the host and a reachable mirror; CI does not run it.
 #   scripts/cleanroot-check.sh <korrindemo_*.deb> [scratch folder]
 # The scratch folder (a new one under /var/tmp by default) is removed at the
@@ -15,6 +16,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 <korrindemo_*.deb> [scratch folder]" >&2; exit 2; }
 [ "$(id -u)" = 0 ] || { echo "cleanroot-check.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
+for tool in debootstrap Xvfb xdotool xwininfo; do
+  command -v "$tool" >/dev/null || { echo "cleanroot-check.sh needs $tool (apt-get install debootstrap xvfb xdotool x11-utils)" >&2; exit 1; }
+done
 # The host's X server, one of our own.
 if [ -z "${KORRIN_CLEANROOT_XVFB:-}" ]; then
   KORRIN_CLEANROOT_XVFB=1 exec bash "$here/with-xvfb.sh" bash "$0" "$@"
@@ -80,7 +84,9 @@ in_root dpkg -L korrindemo | sort >"$scratch/package.files"
 echo "-- the package's files and folders: $(wc -l <"$scratch/package.files")"
 
 step "korrindemo started by name as the user player (login PATH), DISPLAY=:$display, ALSOFT_DRIVERS=null"
-in_root runuser -l player -c "command -v korrindemo KEST_W95"
+for name in korrindemo KEST_W95; do
+  in_root runuser -l player -c "command -v $name" || fail "$name is not on the user's PATH"
+done
 in_root runuser -l player -c "DISPLAY=:$display ALSOFT_DRIVERS=null korrindemo" >"$scratch/korrindemo.log" 2>&1 &
 pid=$!
 window=""
@@ -91,6 +97,9 @@ done
 [ -n "$window" ] || { cat "$scratch/korrindemo.log"; fail "no main window appeared"; }
 xwininfo -id "$window" | grep -E 'xwininfo|Width|Height'
 sleep 1
+if [ -n "${KORRIN_CLEANROOT_SCREENSHOT:-}" ]; then
+  import -window "$window" "$KORRIN_CLEANROOT_SCREENSHOT" && echo "-- the main window: $KORRIN_CLEANROOT_SCREENSHOT"
+fi
 boxes=$(xdotool search --onlyvisible --name '^korrindemo$' 2>/dev/null || true)
 [ -z "$boxes" ] || fail "a message box appeared over the main window"
 xdotool windowfocus --sync "$window"
@@ -105,13 +114,18 @@ step "apt remove korrindemo"
 in_root apt remove -y korrindemo 2>&1 | grep -v "^debconf: "
 left=()
 while IFS= read -r path; do
+  [ "$path" != /. ] || continue  # the root itself
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue
   if [ -d "$root$path" ] && [ ! -L "$root$path" ] && grep -qxF "$path" "$scratch/folders.before"; then
     continue  # a folder of the system, there before the package came
   fi
   left+=("$path")
 done <"$scratch/package.files"
-in_root dpkg-query -W -f='${Status}\n' korrindemo 2>&1 || true
+if in_root dpkg-query -W -f='${Status}\n' korrindemo >"$scratch/status" 2>&1; then
+  echo "-- dpkg still knows korrindemo: $(cat "$scratch/status")"
+else
+  echo "-- dpkg no longer knows korrindemo: $(cat "$scratch/status")"
+fi
 if [ ${#left[@]} -gt 0 ]; then
   printf '  %s\n' "${left[@]}"
   fail "${#left[@]} of the package's files or folders are left behind"

@@ -5,7 +5,8 @@
 # that tree. As a user who is not root (nobody, when the test runs as root)
 # with a home of its own and a fresh environment, it runs the desktop entry's
 # Exec line as a menu would, with the root's games folder on PATH: Demo1's
-# grid shows its first picture and, switched to clips, plays one; Demo3's
+# grid shows its first picture and, switched to clips, plays one; Demo2's
+# chart opens and closes; Demo4 and Demo5 open and close; Demo3's
 # hardware "1" starts a looping sound (the coordinate labels appear); Demo3's
 # benchmark button starts KEST_W95 from the installed demo3 folder as that
 # user, and Esc ends it; "&Main" and "&Exit" end the launcher with status 0.
@@ -89,6 +90,33 @@ cp "$work/clip-second.png" "$artifacts/korrindemo_installed-clip.png"
 click 36 388
 enter Main Demo1 566 427
 
+# --- Demo2's third chart, closed by a click; Demo4 and Demo5 open (their
+# outside programs are not in the package) and give way to Main again.
+click 283 145
+enter Demo2 Main 564 425
+click 282 300
+enter Form9 "" 564 425
+click 60 60
+await_gone window_of Form9 || fail "the chart did not close on a click"
+read -r ox oy _ _ < <(geometry "$(await window_of Demo2)")
+click 36 388
+enter Main Demo2 566 427
+for demo in 4:273 5:337; do
+  click 283 "${demo#*:}"
+  enter "Demo${demo%:*}" Main 566 427
+  # Demo4's picture button (Enter) and Demo5's first game: nothing to start.
+  if [ "${demo%:*}" = 4 ]; then xdotool key Return; else click 144 216; fi
+  sleep 0.5
+  [ -z "$(box_window)" ] || fail "a message box appeared in Demo${demo%:*}"
+  click 36 388
+  enter Main "Demo${demo%:*}" 566 427
+done
+# "Install DirectX 5.2a": neither the applet nor the installer is in the
+# package.
+xdotool key alt+i
+sleep 0.5
+[ -z "$(box_window)" ] || fail "a message box appeared on Install DirectX"
+
 # --- Demo3: a looping sound in a hardware buffer, then the benchmark.
 click 283 209
 enter Demo3 Main 566 427
@@ -139,7 +167,7 @@ grep -qx "init_instance failed" "$home/.local/state/korrindemo/debug.err" ||
 run_kest_without_display XDG_STATE_HOME="$home/state"
 grep -qx "init_instance failed" "$home/state/korrindemo/debug.err" ||
   fail "no 'init_instance failed' in \$XDG_STATE_HOME/korrindemo/debug.err"
-echo "the benchmark's log: $(cd "$home" && find . -name debug.err | sort | tr '\n' ' ')"
+echo "the files in the user's home: $(cd "$home" && find . -type f | sort | tr '\n' ' ')"
 
 # --- Nothing under the root changed.
 tree_list >"$work/tree.after"
