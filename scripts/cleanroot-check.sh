@@ -64,6 +64,7 @@ SOURCES
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 bind proc /proc -t proc
 bind /dev /dev --bind
+bind /dev/pts /dev/pts --bind
 bind /tmp/.X11-unix /tmp/.X11-unix --bind
 cp "$deb" "$root/tmp/"
 name=$(basename "$deb")
