@@ -35,7 +35,7 @@ echo "the package: $(basename "$deb")"
 chmod 0755 "$work"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-folder="$root/usr/lib/games/korrindemo"
+folder=$(realpath "$root/usr/lib/games/korrindemo")
 [ -x "$folder/korrindemo" ] && [ -x "$folder/demo3/KEST_W95" ] || fail "the programs are not in $folder"
 
 # Every path under the root with its kind, mode, owner, size, link target
