@@ -36,9 +36,10 @@ foreach(folder IN LISTS KORRIN_PACKAGE_FOLDERS)
 endforeach()
 install(DIRECTORY ${staged}/folders/ DESTINATION ${KORRIN_INSTALL_FOLDER})
 
-# --- The commands. Both programs find their folder through /proc/self/exe,
-# which names the link's target, and KEST_W95 reads no file of its folder:
-# started through the link from any folder it runs as the launcher starts it.
+# --- The commands. The launcher finds its folder through /proc/self/exe,
+# which names the link's target. KEST_W95 reads no file of its folder and
+# keeps its log in the current folder or the user's state folder: started
+# through the link it runs as the launcher starts it, from whatever folder.
 file(RELATIVE_PATH to_folder /${KORRIN_INSTALL_COMMANDS} /${KORRIN_INSTALL_FOLDER})
 file(MAKE_DIRECTORY ${staged}/commands)
 file(CREATE_LINK ${to_folder}/korrindemo ${staged}/commands/korrindemo SYMBOLIC)
