@@ -1,15 +1,16 @@
 # Assembles the package folder exactly as the launcher expects it. Each program
-# or data generator adds itself here once it exists; the folders come first so
-# that a fresh build always has the tree.
+# or data generator adds itself here once it exists (the generators name their
+# files in the global property KORRIN_PACKAGE_DATA); the folders come first so
+# that a fresh build always has the tree. The install rules (Install.cmake)
+# lay out the same tree.
+set(KORRIN_PACKAGE_FOLDERS Demo1 Demo2 demo3 demo4 demo5 directx setup)
+set(make_folders)
+foreach(folder IN LISTS KORRIN_PACKAGE_FOLDERS)
+  list(APPEND make_folders COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/${folder})
+endforeach()
 add_custom_target(korrin_package ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/Demo1
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/Demo2
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/demo3
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/demo4
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/demo5
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/directx
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${KORRIN_PACKAGE_DIR}/setup
+  ${make_folders}
   COMMENT "Assembling the package folder ${KORRIN_PACKAGE_DIR}")
 
 if(TARGET korrindemo)

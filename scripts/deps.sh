@@ -37,6 +37,12 @@ PACKAGES=(
   # xauth, which xvfb only recommends. The performance test's full screen is
   # also checked under a window manager, openbox.
   xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox
+  # The Debian package (scripts/make-deb.sh) and its end-to-end test:
+  # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
+  # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream).
+  # The clean-root check (scripts/cleanroot-check.sh, not part of the test
+  # run) needs debootstrap besides, which is left out here.
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -72,44 +72,6 @@ starts_counted() {  # how many starts the log must hold; false after ten seconds
   return 1
 }
 
-# The display area against a bitmap drawn unscaled from its top-left corner
-# and cut at the area's edges. The "Captured Results" label, at 328, covers
-# the area's last row.
-area_shows() {  # bitmap, shot
-  local w h
-  read -r w h < <(identify -format '%w %h\n' "$1")
-  w=$((w < aw ? w : aw))
-  h=$((h < ah - 1 ? h : ah - 1))
-  crop "$2" $ax $ay "$w" "$h" "$work/area.png"
-  crop "$1" 0 0 "$w" "$h" "$work/want.png"
-  same "$work/area.png" "$work/want.png"
-}
-area_empty() {  # shot
-  [ "$(pixel "$1" 400 200)" = "192,192,192" ]
-}
-
-# The frames of a clip as ffmpeg decodes them, each as the checksum of what
-# the display area shows of it (the same rows as area_shows) and its number
-# from 1: one line a frame.
-area_sum() {  # picture, x, y
-  convert "$1" -crop "${aw}x$((ah - 1))+$2+$3" +repage -alpha off -depth 8 rgb:- | md5sum | awk '{print $1}'
-}
-clip_frames() {  # clip, out
-  local frames="$work/frames"
-  rm -rf "$frames"
-  mkdir "$frames"
-  ffmpeg -nostdin -loglevel error -i "$1" "$frames/%04d.png" || fail "ffmpeg could not decode $1"
-  for frame in "$frames"/*.png; do
-    echo "$(area_sum "$frame" 0 0) $((10#$(basename "$frame" .png)))"
-  done >"$2"
-}
-# The number of the clip's frame that a shot shows in the display area; false
-# when it shows none of them.
-frame_shown() {  # frames, shot
-  awk -v sum="$(area_sum "$2" $ax $ay)" '$1 == sum {print $2; found = 1; exit} END {exit !found}' "$1"
-}
-shows_frame() { frame_shown "$@" >/dev/null; }
-
 # The top-left of a chart window's picture against its bitmap.
 chart_shows() {  # bitmap, shot
   crop "$2" 12 8 100 100 "$work/chart-shown.png"
@@ -177,27 +139,10 @@ switch_face "$work/clips.png" "$work/switch-clips.png"
 
 # K3 plays "oskaro3.avi": the area shows frames of it as ffmpeg decodes them,
 # and two screenshots half a second apart show two different ones, the rest
-# of the window unchanged. A loaded machine may stall the player for a
-# moment, so a few pairs are tried.
+# of the window unchanged.
 clip_frames "$app/Demo1/oskaro3.avi" "$work/oskaro3.frames"
-[ "$(cut -d' ' -f1 "$work/oskaro3.frames" | sort -u | wc -l)" -gt 1 ] || fail "the frames of oskaro3.avi are all alike"
 click 192 170
-shoot_until "$work/clip-first.png" 566 427 shows_frame "$work/oskaro3.frames" ||
-  fail "the display area does not show a frame of oskaro3.avi"
-played=""
-for _ in 1 2 3 4 5; do
-  snap "$work/clip-first.png"
-  sleep 0.5
-  snap "$work/clip-second.png"
-  first=$(frame_shown "$work/oskaro3.frames" "$work/clip-first.png") || fail "the first shot shows no frame of oskaro3.avi"
-  second=$(frame_shown "$work/oskaro3.frames" "$work/clip-second.png") || fail "the second shot shows no frame of oskaro3.avi"
-  if [ "$first" != "$second" ]; then
-    played="frames $first and $second"
-    break
-  fi
-done
-[ -n "$played" ] || fail "half a second apart the display area showed the same frame ($first) five times"
-echo "the clip played: $played"
+expect_clip_playing "$work/oskaro3.frames" oskaro3.avi
 cp "$work/clip-first.png" "$artifacts/korrindemo_demo1245-clip-first.png"
 cp "$work/clip-second.png" "$artifacts/korrindemo_demo1245-clip-second.png"
 outside_area "$work/clip-first.png" "$work/clip-first-out.png"

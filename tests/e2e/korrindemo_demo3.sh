@@ -21,11 +21,6 @@ done
 
 copy_installed_package
 
-# Whether a rectangle holds dark (caption) pixels.
-dark_in() {  # shot, x, y, width, height
-  [ "$(convert "$1" -crop "$4x$5+$2+$3" -colorspace gray -format '%[fx:int(255*minima)]' info:)" -lt 60 ]
-}
-
 # The source-set buttons: row top (80 hardware, 152 software), lefts of 1..4.
 lefts=(136 219 301 384)
 button() {  # shot, row top, number 1..4, out

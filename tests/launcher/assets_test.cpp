@@ -4,12 +4,16 @@
 #include "bmp_write.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -206,6 +210,138 @@ TEST(AppIcon, BmpIsTheSamePictureOnAWindowFace)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(got[static_cast<std::size_t>(k)], p[k] * a + 192 * (1 - a), 1.0) << x << "," << y;
         }
+    }
+}
+
+// The icon the install rules put into the hicolor theme, drawn by the build
+// at the theme's sizes into KORRIN_THEME_ICON_DIR: <n>x<n>.png.
+constexpr int kThemeSizes[] = {16, 32, 48, 64, 128, 256};
+
+std::uint32_t BigEndian32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return (static_cast<std::uint32_t>(b[at]) << 24) | (static_cast<std::uint32_t>(b[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 8) | b[at + 3];
+}
+
+// An 8-bit RGBA PNG without interlace whose rows are all unfiltered, as the
+// build's writer makes them; anything else leaves rgba empty.
+struct RgbaPng {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    std::uint8_t At(int x, int y, int channel) const
+    {
+        return rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4 +
+                    static_cast<std::size_t>(channel)];
+    }
+
+    static RgbaPng Read(const std::string& path)
+    {
+        RgbaPng png;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (b.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), b.begin()))
+            return png;
+        std::vector<std::uint8_t> packed;
+        for (std::size_t at = 8; at + 12 <= b.size();) {
+            const std::size_t length = BigEndian32(b, at);
+            if (length > b.size() - at - 12)
+                return png;
+            const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4), b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+            const std::size_t data = at + 8;
+            if (type == "IHDR") {
+                if (length != 13 || b[data + 8] != 8 || b[data + 9] != 6 || b[data + 12] != 0)
+                    return png;
+                png.width = static_cast<int>(BigEndian32(b, data));
+                png.height = static_cast<int>(BigEndian32(b, data + 4));
+            } else if (type == "IDAT") {
+                packed.insert(packed.end(), b.begin() + static_cast<std::ptrdiff_t>(data),
+                              b.begin() + static_cast<std::ptrdiff_t>(data + length));
+            }
+            at = data + length + 4;
+        }
+        if (png.width <= 0 || png.height <= 0 || png.width > 4096 || png.height > 4096)
+            return png;
+        const std::size_t row = static_cast<std::size_t>(png.width) * 4;
+        std::vector<std::uint8_t> raw((row + 1) * static_cast<std::size_t>(png.height));
+        uLongf rawSize = static_cast<uLongf>(raw.size());
+        if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawSize != raw.size())
+            return png;
+        for (int y = 0; y < png.height; ++y) {
+            const std::uint8_t* line = &raw[static_cast<std::size_t>(y) * (row + 1)];
+            if (line[0] != 0) {
+                png.rgba.clear();
+                return png;
+            }
+            png.rgba.insert(png.rgba.end(), line + 1, line + 1 + row);
+        }
+        return png;
+    }
+};
+
+std::string ThemeIconPath(int size)
+{
+    return std::string(KORRIN_THEME_ICON_DIR) + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+}
+
+TEST(ThemeIcons, EverySizeIsAnRgbaPngOfThatSizeWithARoundTransparentOutline)
+{
+    for (int size : kThemeSizes) {
+        SCOPED_TRACE(ThemeIconPath(size));
+        const RgbaPng png = RgbaPng::Read(ThemeIconPath(size));
+        ASSERT_FALSE(png.rgba.empty());
+        ASSERT_EQ(png.width, size);
+        ASSERT_EQ(png.height, size);
+        const int last = size - 1, middle = size / 2;
+        for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_EQ(png.At(x, y, 3), 0) << x << "," << y;
+        for (const auto& [x, y] : {std::pair{middle, middle}, {middle, 3 * size / 16}, {3 * size / 16, middle}})
+            EXPECT_EQ(png.At(x, y, 3), 255) << x << "," << y;
+    }
+}
+
+TEST(ThemeIcons, The32PixelOneIsTheWindowsIcon)
+{
+    const RgbaPng png = RgbaPng::Read(ThemeIconPath(32));
+    ASSERT_EQ(png.rgba.size(), 32u * 32u * 4u);
+    EXPECT_TRUE(std::equal(png.rgba.begin(), png.rgba.end(), assets::kAppIcon.rgba));
+}
+
+// Averaged down to 16 x 16, every size shows the 16 x 16 icon: the same
+// drawing, not a part of it or a shifted one.
+TEST(ThemeIcons, EverySizeShowsTheSameDrawing)
+{
+    const RgbaPng small = RgbaPng::Read(ThemeIconPath(16));
+    ASSERT_EQ(small.rgba.size(), 16u * 16u * 4u);
+    // Premultiplied, so that the colour of a transparent pixel counts for nothing.
+    auto premultiplied = [](const RgbaPng& png, int x, int y, int channel) {
+        return channel == 3 ? png.At(x, y, 3) : png.At(x, y, channel) * png.At(x, y, 3) / 255.0;
+    };
+    for (int size : kThemeSizes) {
+        SCOPED_TRACE(size);
+        const RgbaPng png = RgbaPng::Read(ThemeIconPath(size));
+        ASSERT_EQ(png.width, size);
+        const int f = size / 16;
+        double sum = 0, worst = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    double v = 0;
+                    for (int j = 0; j < f; ++j)
+                        for (int i = 0; i < f; ++i)
+                            v += premultiplied(png, x * f + i, y * f + j, c);
+                    const double d = std::abs(v / (f * f) - premultiplied(small, x, y, c));
+                    sum += d;
+                    worst = std::max(worst, d);
+                }
+            }
+        }
+        // Drawn apart, the sizes differ by less than one level on average
+        // and a few levels at worst; a drawing one pixel off differs by
+        // a hundred levels along its edges.
+        EXPECT_LT(sum / (16 * 16 * 4), 1.0);
+        EXPECT_LT(worst, 8.0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "png_write.h"
 
+#include "bmp_write.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -26,23 +28,24 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::vec
     PutU32(out, static_cast<std::uint32_t>(crc));
 }
 
-} // namespace
-
-std::vector<std::uint8_t> EncodePngRgb(int width, int height, const std::uint8_t* rgb)
+// 8 bits a channel, colour type 2 (RGB) or 6 (RGBA), deflate, no
+// interlace; every row unfiltered.
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::uint8_t* pixels, int channels)
 {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<std::uint8_t> ihdr;
     PutU32(ihdr, static_cast<std::uint32_t>(width));
     PutU32(ihdr, static_cast<std::uint32_t>(height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, no filter set, no interlace
+    const std::uint8_t colourType = channels == 4 ? 6 : 2;
+    ihdr.insert(ihdr.end(), {8, colourType, 0, 0, 0});
     PutChunk(out, "IHDR", ihdr);
 
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     std::vector<std::uint8_t> raw;
     raw.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0); // filter: none
-        const std::uint8_t* row = rgb + rowBytes * static_cast<std::size_t>(y);
+        const std::uint8_t* row = pixels + rowBytes * static_cast<std::size_t>(y);
         raw.insert(raw.end(), row, row + rowBytes);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
@@ -54,14 +57,26 @@ std::vector<std::uint8_t> EncodePngRgb(int width, int height, const std::uint8_t
     return out;
 }
 
+} // namespace
+
+std::vector<std::uint8_t> EncodePngRgb(int width, int height, const std::uint8_t* rgb)
+{
+    return EncodePng(width, height, rgb, 3);
+}
+
+std::vector<std::uint8_t> EncodePngRgba(int width, int height, const std::uint8_t* rgba)
+{
+    return EncodePng(width, height, rgba, 4);
+}
+
 bool WritePngRgb(const std::string& path, int width, int height, const std::uint8_t* rgb)
 {
-    const std::vector<std::uint8_t> png = EncodePngRgb(width, height, rgb);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteBytes(path, EncodePngRgb(width, height, rgb));
+}
+
+bool WritePngRgba(const std::string& path, int width, int height, const std::uint8_t* rgba)
+{
+    return WriteBytes(path, EncodePngRgba(width, height, rgba));
 }
 
 bool WritePngIndexed(const std::string& path, int width, int height, int stride,

@@ -6,17 +6,19 @@
 namespace art {
 namespace {
 
-// Drawn eight times larger and averaged down, so that the small shapes keep
-// their proportions at 32 x 32.
-constexpr int kScale = 8;
-constexpr int kSize = 32;
+// The shapes are laid out on a grid of 32 x 32 units. Small sizes are drawn
+// on a canvas of about 256 pixels and averaged down, so that the small shapes
+// keep their proportions; 32 x 32 is drawn eight times larger.
+constexpr int kUnits = 32;
+constexpr int kDrawnSize = 256;
 
 } // namespace
 
-Canvas DrawAppIcon()
+Canvas DrawAppIcon(int size)
 {
-    const double s = kScale;
-    const int n = kSize * kScale;
+    const int factor = std::max(1, kDrawnSize / size);
+    const int n = size * factor;
+    const double s = static_cast<double>(n) / kUnits;
     Canvas big(n, n);
 
     // Badge: a disc lit from the upper left, with a darker rim.
@@ -52,7 +54,7 @@ Canvas DrawAppIcon()
         big.Shape([&](double x, double y) { return ArcDistance(x, y, wx, wy, r * s, 2.0 * s, -span, span); }, 0, 0, n, n,
                   FromHex(0xFFC23A));
     }
-    return big.Downsampled(kScale);
+    return factor == 1 ? big : big.Downsampled(factor);
 }
 
 } // namespace art

@@ -1,8 +1,10 @@
 // Draws the launcher's pictures (the main window's background, the icon, the
 // hand cursor and the pictures of the Demo4 and Demo5 buttons) and writes them as C++ data for the
-// launcher_assets library, with PNG previews for people to look at.
+// launcher_assets library, with PNG previews for people to look at, and the
+// icon as PNG files at the icon theme's sizes (<n>x<n>.png) for the desktop.
 //
 //   launcher_art --cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]
+//                [--icons <dir> --icon-sizes <n>,<n>,...]
 #include "background.h"
 #include "bmp_write.h"
 #include "button_pictures.h"
@@ -16,7 +18,9 @@
 #include "png_write.h"
 #include "tool_main.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -52,6 +56,35 @@ std::vector<std::uint8_t> OnGrey(const std::vector<std::uint8_t>& rgba)
     return rgb;
 }
 
+// The sizes as given: whole numbers from 1 to 1024 separated by commas.
+std::vector<int> IconSizes(const std::string& list)
+{
+    std::vector<int> sizes;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        std::size_t used = 0;
+        const int size = item.empty() ? 0 : std::stoi(item, &used);
+        if (used != item.size() || size < 1 || size > 1024)
+            throw std::invalid_argument("bad icon size \"" + item + "\" in --icon-sizes " + list);
+        sizes.push_back(size);
+        start = comma + 1;
+    }
+    return sizes;
+}
+
+bool WriteThemeIcons(const std::string& dir, const std::vector<int>& sizes)
+{
+    bool ok = true;
+    for (int size : sizes) {
+        const art::Canvas icon = art::DrawAppIcon(size);
+        const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+        ok = korrin::WritePngRgba(dir + "/" + name, size, size, icon.ToRgba8().data()) && ok;
+    }
+    return ok;
+}
+
 int Run(const korrin::ToolArgs& args)
 {
     const art::Font bold(args.at("--bold"));
@@ -85,6 +118,15 @@ int Run(const korrin::ToolArgs& args)
     out.demo5Play2Bmp = korrin::EncodeBmp24(demo5Play2.Width(), demo5Play2.Height(), demo5Play2.ToRgb8().data());
     if (!art::WriteAssetsCpp(args.at("--cpp"), out)) {
         std::fprintf(stderr, "launcher_art: cannot write %s\n", args.at("--cpp").c_str());
+        return 1;
+    }
+
+    const auto icons = args.find("--icons");
+    const auto iconSizes = args.find("--icon-sizes");
+    if (icons != args.end() && iconSizes == args.end())
+        throw std::invalid_argument("--icons needs --icon-sizes");
+    if (icons != args.end() && !WriteThemeIcons(icons->second, IconSizes(iconSizes->second))) {
+        std::fprintf(stderr, "launcher_art: cannot write the icons in %s\n", icons->second.c_str());
         return 1;
     }
 
@@ -130,5 +172,7 @@ int Run(const korrin::ToolArgs& args)
 int main(int argc, char** argv)
 {
     return korrin::ToolMain(argc, argv, "launcher_art", {"--cpp", "--bold", "--bold-italic", "--regular"},
-                            "--cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]", Run);
+                            "--cpp <out.cpp> --bold <ttf> --bold-italic <ttf> --regular <ttf> [--preview <dir>]"
+                            " [--icons <dir> --icon-sizes <n>,<n>,...]",
+                            Run);
 }

@@ -1,0 +1,85 @@
+# Install rules: `cmake --install build --prefix DIR` lays out the programs
+# as Debian lays out a game. The package folder keeps the layout of
+# build/package (the launcher finds its data beside its own executable) in
+# one folder, since it mixes programs and data; the commands are relative
+# symbolic links into it; the desktop entry, the icons, the AppStream
+# metadata, the manual pages and the Debian documentation files go where the
+# desktop, man and dpkg look for them.
+#
+#   lib/games/korrindemo/                     the package folder
+#   games/korrindemo, games/KEST_W95          the commands
+#   share/applications/<id>.desktop           the menu entry
+#   share/icons/hicolor/<n>x<n>/apps/<id>.png the icon, n = 16 ... 256
+#   share/metainfo/<id>.metainfo.xml          the AppStream metadata
+#   share/man/man6/{korrindemo,KEST_W95}.6.gz the manual pages
+#   share/doc/korrindemo/{copyright,changelog.gz}
+
+set(KORRIN_APP_ID org.korrin.korrindemo)
+set(KORRIN_INSTALL_FOLDER lib/games/korrindemo)
+set(KORRIN_INSTALL_COMMANDS games)
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(staged ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${staged})
+
+# --- The package folder: the programs, the generators' files and the folders,
+# the empty ones too (their presence shows the Demo4 and Demo5 buttons).
+install(TARGETS korrindemo RUNTIME DESTINATION ${KORRIN_INSTALL_FOLDER})
+install(TARGETS KEST_W95 RUNTIME DESTINATION ${KORRIN_INSTALL_FOLDER}/demo3)
+get_property(package_data GLOBAL PROPERTY KORRIN_PACKAGE_DATA)
+foreach(file IN LISTS package_data)
+  file(RELATIVE_PATH relative ${KORRIN_PACKAGE_DIR} ${file})
+  get_filename_component(folder ${relative} DIRECTORY)
+  install(FILES ${file} DESTINATION ${KORRIN_INSTALL_FOLDER}/${folder})
+endforeach()
+foreach(folder IN LISTS KORRIN_PACKAGE_FOLDERS)
+  file(MAKE_DIRECTORY ${staged}/folders/${folder})
+endforeach()
+install(DIRECTORY ${staged}/folders/ DESTINATION ${KORRIN_INSTALL_FOLDER})
+
+# --- The commands. The launcher finds its folder through /proc/self/exe,
+# which names the link's target. KEST_W95 reads no file of its folder and
+# keeps its log in the current folder or the user's state folder: started
+# through the link it runs as the launcher starts it, from whatever folder.
+file(RELATIVE_PATH to_folder /${KORRIN_INSTALL_COMMANDS} /${KORRIN_INSTALL_FOLDER})
+file(MAKE_DIRECTORY ${staged}/commands)
+file(CREATE_LINK ${to_folder}/korrindemo ${staged}/commands/korrindemo SYMBOLIC)
+file(CREATE_LINK ${to_folder}/demo3/KEST_W95 ${staged}/commands/KEST_W95 SYMBOLIC)
+install(FILES ${staged}/commands/korrindemo ${staged}/commands/KEST_W95 DESTINATION ${KORRIN_INSTALL_COMMANDS})
+
+# --- The desktop's files.
+configure_file(${packaging}/korrindemo.desktop.in ${staged}/${KORRIN_APP_ID}.desktop @ONLY)
+configure_file(${packaging}/metainfo.xml.in ${staged}/${KORRIN_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${staged}/${KORRIN_APP_ID}.desktop DESTINATION share/applications)
+install(FILES ${staged}/${KORRIN_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+foreach(size IN LISTS KORRIN_THEME_ICON_SIZES)
+  install(FILES ${KORRIN_THEME_ICON_DIR}/${size}x${size}.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${KORRIN_APP_ID}.png)
+endforeach()
+
+# --- Manual pages and the changelog, compressed as Debian ships them (gzip
+# -9n: no name or time in the header, so a rebuild gives the same bytes).
+find_program(KORRIN_GZIP gzip REQUIRED)
+set(pages)
+foreach(page korrindemo.6 KEST_W95.6)
+  configure_file(${packaging}/${page} ${staged}/man/${page} @ONLY)
+  add_custom_command(OUTPUT ${staged}/man/${page}.gz
+    COMMAND ${KORRIN_GZIP} -9nkf ${staged}/man/${page}
+    DEPENDS ${staged}/man/${page}
+    VERBATIM)
+  list(APPEND pages ${staged}/man/${page}.gz)
+endforeach()
+configure_file(${packaging}/changelog ${staged}/doc/changelog COPYONLY)
+add_custom_command(OUTPUT ${staged}/doc/changelog.gz
+  COMMAND ${KORRIN_GZIP} -9nkf ${staged}/doc/changelog
+  DEPENDS ${staged}/doc/changelog
+  VERBATIM)
+add_custom_target(korrin_install_files ALL DEPENDS ${pages} ${staged}/doc/changelog.gz)
+install(FILES ${pages} DESTINATION share/man/man6)
+install(FILES ${staged}/doc/changelog.gz ${packaging}/copyright DESTINATION share/doc/korrindemo)
+
+# The Debian control file without its computed fields (Architecture,
+# Installed-Size, Depends), which scripts/make-deb.sh adds.
+configure_file(${packaging}/control.in ${staged}/control @ONLY)
+
+# The lintian tags this package draws on purpose, each with its reason.
+install(FILES ${packaging}/lintian-overrides DESTINATION share/lintian/overrides RENAME korrindemo)

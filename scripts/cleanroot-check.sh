@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Installs the Debian package where none of the project's packages is: a
+# fresh Debian 12 root made with debootstrap (minbase) from the mirror the
+# host's apt uses. There `apt install ./korrindemo_*.deb` must pull what the
+# package needs (and no -dev package or compiler); korrindemo, started by name
+# as an ordinary user, must show its main window on the host's Xvfb (whose
+# socket folder is bind-mounted into the root); Alt+E must end it with status
+# 0; then `apt remove korrindemo` must leave none of the files `dpkg -L`
+# listed, nor a folder the package brought. KORRIN_CLEANROOT_SCREENSHOT=<file>
+# keeps a picture of the main window. Needs root, debootstrap, Xvfb
+# and xdotool on the host and a reachable mirror; CI does not run it.
+#   scripts/cleanroot-check.sh <korrindemo_*.deb> [scratch folder]
+# The scratch folder (a new one under /var/tmp by default) is removed at the
+# end unless KORRIN_KEEP_ROOT=1.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 <korrindemo_*.deb> [scratch folder]" >&2; exit 2; }
+[ "$(id -u)" = 0 ] || { echo "cleanroot-check.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
+for tool in debootstrap Xvfb xdotool xwininfo; do
+  command -v "$tool" >/dev/null || { echo "cleanroot-check.sh needs $tool (apt-get install debootstrap xvfb xdotool x11-utils)" >&2; exit 1; }
+done
+# The host's X server, one of our own.
+if [ -z "${KORRIN_CLEANROOT_XVFB:-}" ]; then
+  KORRIN_CLEANROOT_XVFB=1 exec bash "$here/with-xvfb.sh" bash "$0" "$@"
+fi
+
+deb=$(realpath "$1")
+scratch=${2:-$(mktemp -d /var/tmp/korrin-cleanroot.XXXXXX)}
+root=$scratch/root
+display=${DISPLAY#:}
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
+  if [ "${KORRIN_KEEP_ROOT:-}" = 1 ]; then echo "== the root stays in $root"; else rm -rf "$scratch"; fi
+}
+trap cleanup EXIT
+bind() {  # source, target inside the root, mount options
+  mkdir -p "$root$2"
+  mount "${@:3}" "$1" "$root$2"
+  mounted+=("$root$2")
+}
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
+step() { echo; echo "== $*"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The mirror of the host's apt: the first URI of deb.debian.org's kind.
+mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
+[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 !~ /security/ {print $2; exit}' /etc/apt/sources.list 2>/dev/null)
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+security=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep security | head -n 1)
+[ -n "$security" ] || security=http://deb.debian.org/debian-security
+
+step "debootstrap --variant=minbase bookworm $root $mirror"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.log" 2>&1 ||
+  { tail -n 30 "$scratch/debootstrap.log"; fail "debootstrap failed"; }
+tail -n 1 "$scratch/debootstrap.log"
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb $security bookworm-security main
+SOURCES
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+bind proc /proc -t proc
+bind /dev /dev --bind
+bind /dev/pts /dev/pts --bind
+bind /tmp/.X11-unix /tmp/.X11-unix --bind
+cp "$deb" "$root/tmp/"
+name=$(basename "$deb")
+
+step "the root before: $(in_root dpkg-query -W -f='${Package}\n' | wc -l) packages"
+in_root dpkg-query -W -f='${Package}\n' | sort >"$scratch/packages.before"
+in_root find / -xdev -type d | sort >"$scratch/folders.before"
+in_root apt-get update -qq
+in_root useradd -m player
+
+step "apt install ./$name"
+(cd "$root/tmp" && in_root sh -c "cd /tmp && apt install -y ./$name") 2>&1 | grep -v "^debconf: " || fail "apt install failed"
+in_root dpkg-query -W -f='${Package}\n' | sort >"$scratch/packages.after"
+added=$(comm -13 "$scratch/packages.before" "$scratch/packages.after")
+echo "-- $(wc -l <<<"$added") packages added"
+! grep -E -- '-dev$|^(gcc|g\+\+|cpp|clang)(-[0-9]+)?$' <<<"$added" || fail "a -dev package or a compiler was installed"
+in_root dpkg -L korrindemo | sort >"$scratch/package.files"
+echo "-- the package's files and folders: $(wc -l <"$scratch/package.files")"
+
+step "korrindemo started by name as the user player (login PATH), DISPLAY=:$display, ALSOFT_DRIVERS=null"
+for name in korrindemo KEST_W95; do
+  in_root runuser -l player -c "command -v $name" || fail "$name is not on the user's PATH"
+done
+in_root runuser -l player -c "DISPLAY=:$display ALSOFT_DRIVERS=null korrindemo" >"$scratch/korrindemo.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 200); do
+  window=$(xdotool search --onlyvisible --classname '^Main$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$scratch/korrindemo.log"; fail "no main window appeared"; }
+xwininfo -id "$window" | grep -E 'xwininfo|Width|Height'
+sleep 1
+if [ -n "${KORRIN_CLEANROOT_SCREENSHOT:-}" ]; then
+  import -window "$window" "$KORRIN_CLEANROOT_SCREENSHOT" && echo "-- the main window: $KORRIN_CLEANROOT_SCREENSHOT"
+fi
+boxes=$(xdotool search --onlyvisible --name '^korrindemo$' 2>/dev/null || true)
+[ -z "$boxes" ] || fail "a message box appeared over the main window"
+xdotool windowfocus --sync "$window"
+xdotool key alt+e
+status=0
+wait "$pid" || status=$?
+echo "-- korrindemo ended with status $status after Alt+E; its output:"
+cat "$scratch/korrindemo.log"
+[ "$status" = 0 ] || fail "korrindemo ended with status $status"
+
+step "apt remove korrindemo"
+in_root apt remove -y korrindemo 2>&1 | grep -v "^debconf: "
+left=()
+while IFS= read -r path; do
+  [ "$path" != /. ] || continue  # the root itself
+  [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+  if [ -d "$root$path" ] && [ ! -L "$root$path" ] && grep -qxF "$path" "$scratch/folders.before"; then
+    continue  # a folder of the system, there before the package came
+  fi
+  left+=("$path")
+done <"$scratch/package.files"
+if in_root dpkg-query -W -f='${Status}\n' korrindemo >"$scratch/status" 2>&1; then
+  echo "-- dpkg still knows korrindemo: $(cat "$scratch/status")"
+else
+  echo "-- dpkg no longer knows korrindemo: $(cat "$scratch/status")"
+fi
+if [ ${#left[@]} -gt 0 ]; then
+  printf '  %s\n' "${left[@]}"
+  fail "${#left[@]} of the package's files or folders are left behind"
+fi
+echo "-- none of the $(wc -l <"$scratch/package.files") paths that dpkg -L listed is left, but the folders that were there before"
+echo "== clean-root check passed"

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The Debian package as an ordinary user meets it once installed: the test
+# makes the .deb from this build (scripts/make-deb.sh), unpacks it with
+# dpkg-deb -x into a scratch root and takes every write permission away from
+# that tree. As a user who is not root (nobody, when the test runs as root)
+# with a home of its own and a fresh environment, it runs the desktop entry's
+# Exec line as a menu would, with the root's games folder on PATH: Demo1's
+# grid shows its first picture and, switched to clips, plays one; Demo2's
+# chart opens and closes; Demo4 and Demo5 open and close; Demo3's
+# hardware "1" starts a looping sound (the coordinate labels appear); Demo3's
+# benchmark button starts KEST_W95 from the installed demo3 folder as that
+# user, and Esc ends it; "&Main" and "&Exit" end the launcher with status 0.
+# The KEST_W95 command, started without a display from the read-only
+# folder, must keep its "init_instance failed" line in the user's state
+# folder ($XDG_STATE_HOME/korrindemo, else ~/.local/state/korrindemo). No
+# file, folder, link or permission under the scratch root may change. Last,
+# lintian (no error, no warning), desktop-file-validate and appstreamcli
+# validate pass on the package and its files, and the icon named by the
+# desktop entry is there at every size of the theme.
+# Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
+set -euo pipefail
+
+test_name=korrindemo_installed
+source "$(dirname "$0")/korrindemo_common.inc"
+source_dir=${KORRIN_SOURCE_DIR:?}
+
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli setpriv ffmpeg; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh)"
+done
+
+# --- The package, unpacked where nobody but root may write.
+deb=$(bash "$source_dir/scripts/make-deb.sh" "$binary_dir" "$work/deb-out" | tail -n 1)
+[ -s "$deb" ] || fail "make-deb.sh made no package"
+echo "the package: $(basename "$deb")"
+chmod 0755 "$work"
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+folder=$(realpath "$root/usr/lib/games/korrindemo")
+[ -x "$folder/korrindemo" ] && [ -x "$folder/demo3/KEST_W95" ] || fail "the programs are not in $folder"
+
+# Every path under the root with its kind, mode, owner, size, link target
+# and content checksum.
+tree_list() {
+  (cd "$root" && find . -printf '%y %m %U:%G %s %p %l\n' | sort)
+  (cd "$root" && find . -type f -print0 | sort -z | xargs -0 md5sum)
+}
+chmod -R a-w "$root"
+tree_list >"$work/tree.before"
+find "$root" ! -type l -perm /0222 | grep -q . && fail "a path under the root is still writable"
+
+# --- The ordinary user: nobody when the test runs as root, else the user
+# running it. Its home holds nothing yet.
+home="$work/home"
+mkdir -p "$home"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chown 65534:65534 "$home"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+user_env=(env -i HOME="$home" PATH="$root/usr/games:/usr/bin:/bin" LC_ALL=C.UTF-8)
+
+# --- The menu's command: the desktop entry's Exec line, field codes dropped.
+desktop=$(ls "$root"/usr/share/applications/*.desktop)
+read -ra exec_line < <(sed -n 's/^Exec=//p' "$desktop")
+command_line=()
+for word in "${exec_line[@]}"; do
+  [[ "$word" =~ ^%[a-zA-Z]$ ]] || command_line+=("$word")
+done
+[ "${command_line[0]}" = korrindemo ] || fail "the desktop entry runs '${exec_line[*]}'"
+
+cd "$home"
+"${as_user[@]}" "${user_env[@]}" DISPLAY="$DISPLAY" ALSOFT_DRIVERS=null "${command_line[@]}" >"$work/log" 2>&1 &
+pid=$!
+enter Main "" 566 427
+sleep 0.5
+[ -z "$(box_window)" ] || fail "a message box appeared over Main: no sound device?"
+[ "$(readlink "/proc/$pid/exe")" = "$folder/korrindemo" ] || fail "the launcher runs $(readlink "/proc/$pid/exe")"
+[ "$(stat -c %u "/proc/$pid")" = "$(stat -c %u "$home")" ] || fail "the launcher does not run as the home's owner"
+
+# --- Demo1: the first picture, then a playing clip.
+click 283 81
+enter Demo1 Main 566 427
+shoot_until "$work/demo1.png" 566 427 area_shows "$folder/Demo1/vireo0.bmp" || fail "the grid does not show vireo0.bmp"
+click 280 388
+shoot_until "$work/clips.png" 566 427 area_empty || fail "the display area is not empty after the switch to clips"
+clip_frames "$folder/Demo1/oskaro3.avi" "$work/oskaro3.frames"
+click 192 170
+expect_clip_playing "$work/oskaro3.frames" oskaro3.avi
+cp "$work/clip-second.png" "$artifacts/korrindemo_installed-clip.png"
+click 36 388
+enter Main Demo1 566 427
+
+# --- Demo2's third chart, closed by a click; Demo4 and Demo5 open (their
+# outside programs are not in the package) and give way to Main again.
+click 283 145
+enter Demo2 Main 564 425
+click 282 300
+enter Form9 "" 564 425
+click 60 60
+await_gone window_of Form9 || fail "the chart did not close on a click"
+read -r ox oy _ _ < <(geometry "$(await window_of Demo2)")
+click 36 388
+enter Main Demo2 566 427
+for demo in 4:273 5:337; do
+  click 283 "${demo#*:}"
+  enter "Demo${demo%:*}" Main 566 427
+  # Demo4's picture button (Enter) and Demo5's first game: nothing to start.
+  if [ "${demo%:*}" = 4 ]; then xdotool key Return; else click 144 216; fi
+  sleep 0.5
+  [ -z "$(box_window)" ] || fail "a message box appeared in Demo${demo%:*}"
+  click 36 388
+  enter Main "Demo${demo%:*}" 566 427
+done
+# "Install DirectX 5.2a": neither the applet nor the installer is in the
+# package.
+xdotool key alt+i
+sleep 0.5
+[ -z "$(box_window)" ] || fail "a message box appeared on Install DirectX"
+
+# --- Demo3: a looping sound in a hardware buffer, then the benchmark.
+click 283 209
+enter Demo3 Main 566 427
+# The hardware "4" button's caption; the four coordinate labels under the
+# hardware row, shown while a set of sounds plays.
+demo3_drawn() { dark_in "$1" 384 80 44 33; }
+coordinates_shown() { dark_in "$1" 130 124 303 17; }
+shoot_until "$work/demo3.png" 566 427 demo3_drawn || fail "Demo3 was not drawn"
+! coordinates_shown "$work/demo3.png" || fail "coordinate labels before any sound plays"
+click 158 96
+shoot_until "$work/playing.png" 566 427 coordinates_shown || fail "no coordinate labels after the hardware 1"
+[ -z "$(box_window)" ] || fail "a message box appeared on the hardware 1 button"
+cp "$work/playing.png" "$artifacts/korrindemo_installed-demo3.png"
+
+click 184 388
+xdotool mousemove 0 0
+kest_window=$(await xdotool search --onlyvisible --name '^KEST_W95$') || fail "KEST_W95's window did not appear"
+kest_pid=$(xdotool getwindowpid "$kest_window") || fail "KEST_W95's window has no process id"
+[ "$(readlink "/proc/$kest_pid/exe")" = "$folder/demo3/KEST_W95" ] || fail "the benchmark runs $(readlink "/proc/$kest_pid/exe")"
+[ "$(readlink "/proc/$kest_pid/cwd")" = "$folder/demo3" ] || fail "the benchmark runs in $(readlink "/proc/$kest_pid/cwd")"
+[ "$(stat -c %u "/proc/$kest_pid")" = "$(stat -c %u "$home")" ] || fail "the benchmark does not run as the user"
+sleep 1
+import -window root "$artifacts/korrindemo_installed-benchmark.png"
+focus "$kest_window"
+xdotool key Escape
+gone() { [ -e "/proc/$kest_pid" ] || echo gone; }
+await gone >/dev/null || fail "KEST_W95 still runs after Esc"
+
+focus "$(window_of Demo3)"
+click 36 388
+enter Main Demo3 566 427
+click 524 388
+await_end
+grep -qi "error" "$work/log" && fail "the launcher reported an error"
+
+# --- The benchmark's log: with no display, KEST_W95 logs "init_instance
+# failed"; started from the read-only installed folder, the line goes to the
+# user's state folder, by default and where XDG_STATE_HOME says.
+run_kest_without_display() {  # extra environment settings...
+  local status=0
+  (cd "$folder/demo3" && "${as_user[@]}" "${user_env[@]}" "$@" KEST_W95) >"$work/kest.out" 2>"$work/kest.err" || status=$?
+  [ "$status" = 1 ] || fail "KEST_W95 without a display ended with $status: $(cat "$work/kest.out" "$work/kest.err")"
+  grep -q "DISPLAY is not set" "$work/kest.err" || fail "KEST_W95 did not say why: $(cat "$work/kest.err")"
+}
+run_kest_without_display
+grep -qx "init_instance failed" "$home/.local/state/korrindemo/debug.err" ||
+  fail "no 'init_instance failed' in ~/.local/state/korrindemo/debug.err: $(ls -la "$home/.local/state/korrindemo" 2>&1)"
+run_kest_without_display XDG_STATE_HOME="$home/state"
+grep -qx "init_instance failed" "$home/state/korrindemo/debug.err" ||
+  fail "no 'init_instance failed' in \$XDG_STATE_HOME/korrindemo/debug.err"
+echo "the files in the user's home: $(cd "$home" && find . -type f | sort | tr '\n' ' ')"
+
+# --- Nothing under the root changed.
+tree_list >"$work/tree.after"
+if ! diff -u "$work/tree.before" "$work/tree.after" >"$work/tree.diff"; then
+  head -n 40 "$work/tree.diff" >&2
+  fail "the installed tree changed"
+fi
+echo "the installed tree: $(grep -c '' "$work/tree.before") lines of listing and checksums, unchanged"
+
+# --- Debian's and the desktop's checks.
+lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
+grep -E '^[EW]:' "$work/lintian.out" && fail "lintian reported errors or warnings"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+for size in 16 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png"
+  [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x$size" ] || fail "no ${size}x$size icon $png"
+done
+
+echo "korrindemo_installed: all checks passed"
