@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Usage: scripts/cleanroot-check.sh DEB [SCRATCH_FOLDER]
+#
 # Installs the Debian package where none of the project's packages is: a
 # fresh Debian 12 root made with debootstrap (minbase) from the mirror the
 # host's apt uses. There `apt install ./korrindemo_*.deb` must pull what the
@@ -14,7 +16,10 @@
 # end unless KORRIN_KEEP_ROOT=1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -ge 1 ] || { echo "usage: $0 <korrindemo_*.deb> [scratch folder]" >&2; exit 2; }
+source "$here/usage.inc"
+for argument in "$@"; do check_option "$argument"; done
+[ $# -ge 1 ] || usage_error "the package to install is missing"
+[ $# -le 2 ] || usage_error "a package and a scratch folder at most"
 [ "$(id -u)" = 0 ] || { echo "cleanroot-check.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 for tool in debootstrap Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "cleanroot-check.sh needs $tool (apt-get install debootstrap xvfb xdotool x11-utils)" >&2; exit 1; }

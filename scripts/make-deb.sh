@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Usage: scripts/make-deb.sh [BUILD_FOLDER [OUTPUT_FOLDER]]
+#
 # Makes the Debian package korrindemo_<version>_<arch>.deb from a build:
 # brings the build's package folder and install files up to date, installs
 # them into a staging root with `cmake --install`, strips the programs
@@ -16,6 +18,9 @@
 # The staging root is <output folder>/deb. Prints the package's path on its
 # last line.
 set -euo pipefail
+source "$(dirname "$0")/usage.inc"
+for argument in "$@"; do check_option "$argument"; done
+[ $# -le 2 ] || usage_error "a build folder and an output folder at most"
 cd "$(dirname "$0")/.."
 if [ $# -eq 0 ]; then
   bash scripts/build.sh package >/dev/null
