@@ -3,7 +3,8 @@
 # ended, the keyboard is back on the launcher without a click, so Alt+M
 # ("&Main") closes Demo3 and shows Main again. The pointer rests on the bare
 # desktop, so keys reach the launcher only through the keyboard focus.
-# Each run goes without a window manager and under openbox:
+# Each run goes without a window manager and under openbox. Main opens with
+# the keyboard, which nobody had; then:
 # 1. KEST_W95 ends on Esc: Alt+M brings Main back.
 # 2. KEST_W95 ends while a window of another program has the keyboard: that
 #    window keeps it.
@@ -130,8 +131,12 @@ for manager in none openbox; do
   rm -f "$kest"
   cp "$work/KEST_W95.real" "$kest"
   [ "$manager" = openbox ] && start_wm
+  park_pointer
   ALSOFT_DRIVERS=null "$app/korrindemo" >"$work/log" 2>&1 &
   pid=$!
+  # Nobody had the keyboard: Main takes it as it opens.
+  main=$(await window_of Main) || fail "$name: Main did not appear"
+  await focused_is "$main" >/dev/null || fail "$name: Main opened without the keyboard (the focus is on $(focused))"
   enter Main "" 566 427
   [ -z "$(box_window)" ] || fail "$name: a message box appeared: no sound device?"
 
