@@ -3,12 +3,17 @@
 # ended, the keyboard is back on the launcher without a click, so Alt+M
 # ("&Main") closes Demo3 and shows Main again. The pointer rests on the bare
 # desktop, so keys reach the launcher only through the keyboard focus.
-# Each run goes without a window manager and under openbox:
+# Each run goes without a window manager and under openbox. Main opens with
+# the keyboard, which nobody had; then:
 # 1. KEST_W95 ends on Esc: Alt+M brings Main back.
 # 2. KEST_W95 ends while a window of another program has the keyboard: that
 #    window keeps it.
 # 3. A stand-in for KEST_W95 whose window outlives its process for a moment
 #    (and keeps the focus meanwhile) ends on Esc: Alt+M brings Main back.
+# 4. With the pointer in a far corner of the screen, away from every window,
+#    each key that shows a window leaves the keyboard with the window shown:
+#    Alt+1, Alt+M, Alt+1, Alt+M, Alt+2, Enter (a chart over Demo2), a click
+#    that closes the chart, Alt+M all act in turn.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -73,6 +78,47 @@ expect_alt_m_returns_to_main() {  # name of the run
   await_gone window_of Demo3 || fail "$1: Demo3 stayed after Alt+M"
 }
 
+# The pointer goes to the screen's far corner, outside every window.
+park_pointer() {
+  local width height
+  read -r width height < <(xwininfo -root | awk '/^  Width/ {w=$2} /^  Height/ {h=$2} END {print w, h}')
+  xdotool mousemove "$((width - 1))" "$((height - 1))"
+}
+
+# A key, then the window it brings; the window that it replaces goes. Before
+# the next key, as a user would, the script waits a moment for the new window
+# to have the keyboard (or says where it is).
+key_shows() {  # key, class that appears, class that goes ("" for none), name
+  xdotool key "$1"
+  local shown
+  shown=$(await window_of "$2") || fail "$4: $1 did not show $2 (the focus is on $(focused))"
+  if [ -n "$3" ]; then await_gone window_of "$3" || fail "$4: $3 stayed after $1"; fi
+  await focused_is "$shown" >/dev/null || echo "$4: after $1 the focus is on $(focused), not $2 ($shown)" >&2
+}
+
+# Stage 4; Main is shown and has the keyboard.
+keys_with_pointer_away() {  # name
+  park_pointer
+  key_shows alt+1 Demo1 Main "$1"
+  key_shows alt+m Main Demo1 "$1"
+  key_shows alt+1 Demo1 Main "$1"
+  key_shows alt+m Main Demo1 "$1"
+  key_shows alt+2 Demo2 Main "$1"
+  # Demo2 opens with the keyboard on its first chart button.
+  key_shows Return Form7 "" "$1"
+  [ -n "$(window_of Demo2)" ] || fail "$1: Demo2 went when its chart opened"
+  local chart
+  chart=$(window_of Form7)
+  read -r ox oy _ _ < <(geometry "$chart")
+  click 100 100
+  park_pointer
+  await_gone window_of Form7 || fail "$1: a click on the chart did not close it"
+  local demo2
+  demo2=$(window_of Demo2)
+  await focused_is "$demo2" >/dev/null || echo "$1: after the chart closed the focus is on $(focused), not Demo2 ($demo2)" >&2
+  key_shows alt+m Main Demo2 "$1"
+}
+
 cd "$work"
 copy_installed_package
 kest="$app/demo3/KEST_W95"
@@ -85,8 +131,12 @@ for manager in none openbox; do
   rm -f "$kest"
   cp "$work/KEST_W95.real" "$kest"
   [ "$manager" = openbox ] && start_wm
+  park_pointer
   ALSOFT_DRIVERS=null "$app/korrindemo" >"$work/log" 2>&1 &
   pid=$!
+  # Nobody had the keyboard: Main takes it as it opens.
+  main=$(await window_of Main) || fail "$name: Main did not appear"
+  await focused_is "$main" >/dev/null || fail "$name: Main opened without the keyboard (the focus is on $(focused))"
   enter Main "" 566 427
   [ -z "$(box_window)" ] || fail "$name: a message box appeared: no sound device?"
 
@@ -130,8 +180,11 @@ for manager in none openbox; do
   # Gone before the next run, where it would be another program's window.
   await_gone named Linger || fail "$name: the lingering window stayed"
 
-  # Main ends the program cleanly.
+  # 4. Keys with the pointer away from the launcher's windows.
   enter Main "" 566 427
+  keys_with_pointer_away "$name-keys"
+
+  # Main ends the program cleanly.
   xdotool key alt+e
   await_end
   grep -qi "error" "$work/log" && fail "$name: the program reported an error"

@@ -25,7 +25,13 @@ constexpr int kMaxAncestors = 16;
 // stealing.
 constexpr long kSourcePager = 2;
 
+// No process has this id: no program ended.
+constexpr int64_t kNoProgram = -1;
+
 std::atomic<bool> wakeUpsEnabled = false;
+
+// Whether PayKeyboard waits to run; on the window thread only.
+bool keyboardOwed = false;
 
 // Windows that vanish while they are looked at (the ended program's, most
 // likely) make Xlib report errors, which FLTK would print: while one of these
@@ -213,6 +219,66 @@ void Activate(Window window, const Desktop& desktop)
     XSendEvent(fl_display, desktop.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// Gives the window the keyboard unless a window of another program has it
+// (see the header); `ended` is the process id of a program that ended, or
+// kNoProgram.
+void GiveKeyboard(Fl_Window* window, int64_t ended)
+{
+    if (!fl_display || !window)
+        return;
+    const Window target = fl_xid(window);
+    if (target == None)
+        return;
+
+    IgnoreXErrors quiet;
+    const Desktop desktop = ReadDesktop();
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(fl_display, &focus, &revertTo);
+    if (Classify(focus, ended, desktop) == Holder::OtherProgram)
+        return;
+    const bool managed = desktop.wmCheck != None && desktop.activationSupported;
+    unsigned long active = None;
+    if (desktop.wmCheck != None) {
+        if (!ReadLong(desktop.root, AtomNamed("_NET_ACTIVE_WINDOW"), XA_WINDOW, active))
+            active = None;
+        if (Classify(active, ended, desktop) == Holder::OtherProgram)
+            return;
+    }
+    if (focus == target && (!managed || active == target))
+        return;
+
+    if (managed) {
+        Activate(target, desktop);
+        XRaiseWindow(fl_display, target);
+    } else {
+        XRaiseWindow(fl_display, target);
+        XSetInputFocus(fl_display, target, RevertToParent, CurrentTime);
+    }
+    XFlush(fl_display);
+}
+
+// Whether the window is mapped, and its frame too under a window manager:
+// the X server refuses the focus to a window that is not.
+bool Viewable(Fl_Window* window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(fl_display, fl_xid(window), &attributes) && attributes.map_state == IsViewable;
+}
+
+// Runs at every turn of the event loop while the keyboard is owed: waits for
+// the active window to be on the screen, then gives it the keyboard once. A
+// window shown or hidden meanwhile only changes which window that is.
+void PayKeyboard(void*)
+{
+    Fl_Window* window = fl_display ? ActiveWindow() : nullptr;
+    if (window && !Viewable(window))
+        return;
+    Fl::remove_check(PayKeyboard);
+    keyboardOwed = false;
+    GiveKeyboard(window, kNoProgram);
+}
+
 void OnProgramEnded(void* data)
 {
     TakeFocusBack(static_cast<int64_t>(reinterpret_cast<intptr_t>(data)));
@@ -240,39 +306,15 @@ void ProgramEnded(int64_t processId)
 
 void TakeFocusBack(int64_t processId)
 {
-    if (!fl_display)
-        return;
-    Fl_Window* window = ActiveWindow();
-    const Window target = window ? fl_xid(window) : None;
-    if (target == None)
-        return;
+    GiveKeyboard(ActiveWindow(), processId);
+}
 
-    IgnoreXErrors quiet;
-    const Desktop desktop = ReadDesktop();
-    Window focus = None;
-    int revertTo = 0;
-    XGetInputFocus(fl_display, &focus, &revertTo);
-    if (Classify(focus, processId, desktop) == Holder::OtherProgram)
+void WindowsChanged()
+{
+    if (!fl_display || keyboardOwed)
         return;
-    const bool managed = desktop.wmCheck != None && desktop.activationSupported;
-    unsigned long active = None;
-    if (desktop.wmCheck != None) {
-        if (!ReadLong(desktop.root, AtomNamed("_NET_ACTIVE_WINDOW"), XA_WINDOW, active))
-            active = None;
-        if (Classify(active, processId, desktop) == Holder::OtherProgram)
-            return;
-    }
-    if (focus == target && (!managed || active == target))
-        return;
-
-    if (managed) {
-        Activate(target, desktop);
-        XRaiseWindow(fl_display, target);
-    } else {
-        XRaiseWindow(fl_display, target);
-        XSetInputFocus(fl_display, target, RevertToParent, CurrentTime);
-    }
-    XFlush(fl_display);
+    keyboardOwed = true;
+    Fl::add_check(PayKeyboard);
 }
 
 }  // namespace vb::fltk

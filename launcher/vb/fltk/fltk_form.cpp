@@ -1,6 +1,7 @@
 #include "vb/fltk/fltk_form.h"
 
 #include "vb/controls.h"
+#include "vb/fltk/fltk_focus.h"
 #include "vb/fltk/fltk_style.h"
 
 #include <FL/Fl.H>
@@ -477,6 +478,8 @@ FormWindowPeer::~FormWindowPeer()
         DetachIf<AnimationWidget>(widget);
     }
     window_->Detach();
+    if (window_->shown())
+        WindowsChanged();
     window_->hide();
     // The window may be inside one of its own callbacks: delete it later.
     Fl::delete_widget(window_);
@@ -673,10 +676,13 @@ void FormWindowPeer::Show(bool modal)
     window_->show();
     ApplyWindowManagerHints();
     FocusFirst();
+    WindowsChanged();
 }
 
 void FormWindowPeer::Hide()
 {
+    if (window_->shown())
+        WindowsChanged();
     window_->hide();
 }
 

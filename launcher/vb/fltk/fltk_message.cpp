@@ -1,5 +1,6 @@
 #include "vb/fltk/fltk_message.h"
 
+#include "vb/fltk/fltk_focus.h"
 #include "vb/fltk/fltk_style.h"
 
 #include <FL/Fl.H>
@@ -81,8 +82,11 @@ void ShowMessageBox(const std::string& text, const std::string& title)
     window.set_modal();
     window.show();
     ok->take_focus();
+    WindowsChanged();
     while (window.shown())
         Fl::wait();
+    // The window under the box gets the keyboard back.
+    WindowsChanged();
 }
 
 }  // namespace vb::fltk
