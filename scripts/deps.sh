@@ -39,10 +39,10 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
-  # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream).
-  # The clean-root check (scripts/cleanroot-check.sh, not part of the test
-  # run) needs debootstrap besides, which is left out here.
-  dpkg-dev lintian desktop-file-utils appstream
+  # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);
+  # the clean-root check (scripts/cleanroot-check.sh, not part of the test
+  # run) makes its fresh Debian root with debootstrap.
+  dpkg-dev lintian desktop-file-utils appstream debootstrap
 )
 
 missing=()

@@ -60,7 +60,7 @@ std::string HomeFolder()
 
 std::string StateFolderPath()
 {
-    // The base directory specification ignores a relative XDG_STATE_HOME.
+    // A relative XDG_STATE_HOME is no state folder: desktops ignore it too.
     const char* xdg = std::getenv("XDG_STATE_HOME");
     if (xdg != nullptr && xdg[0] == '/')
         return WithoutTrailingSlashes(xdg) + "/" + kStateFolderName;
