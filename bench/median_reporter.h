@@ -58,19 +58,15 @@ protected:
     // benchmark's unit.
     std::optional<double> Time(const std::string& name) const
     {
-        const auto it = times_.find(name);
-        if (it == times_.end())
-            return std::nullopt;
-        return it->second.real;
+        const Times* times = Find(name);
+        return times ? std::optional<double>(times->real) : std::nullopt;
     }
 
     // The CPU time of a benchmark by its full run name, in the benchmark's unit.
     std::optional<double> CpuTime(const std::string& name) const
     {
-        const auto it = times_.find(name);
-        if (it == times_.end())
-            return std::nullopt;
-        return it->second.cpu;
+        const Times* times = Find(name);
+        return times ? std::optional<double>(times->cpu) : std::nullopt;
     }
 
     __attribute__((format(printf, 2, 3))) void Print(const char* format, ...)
@@ -95,6 +91,12 @@ private:
         double real;
         double cpu;
     };
+
+    const Times* Find(const std::string& name) const
+    {
+        const auto it = times_.find(name);
+        return it == times_.end() ? nullptr : &it->second;
+    }
 
     std::ostream& Figures() const
     {

@@ -30,9 +30,6 @@ constexpr int64_t kNoProgram = -1;
 
 std::atomic<bool> wakeUpsEnabled = false;
 
-// Whether PayKeyboard waits to run; on the window thread only.
-bool keyboardOwed = false;
-
 // Windows that vanish while they are looked at (the ended program's, most
 // likely) make Xlib report errors, which FLTK would print: while one of these
 // lives, they are dropped, and each call says by its result whether it
@@ -275,7 +272,6 @@ void PayKeyboard(void*)
     if (window && !Viewable(window))
         return;
     Fl::remove_check(PayKeyboard);
-    keyboardOwed = false;
     GiveKeyboard(window, kNoProgram);
 }
 
@@ -311,9 +307,10 @@ void TakeFocusBack(int64_t processId)
 
 void WindowsChanged()
 {
-    if (!fl_display || keyboardOwed)
+    // The keyboard is owed once, however often the windows change before
+    // the next turn of the loop.
+    if (!fl_display || Fl::has_check(PayKeyboard))
         return;
-    keyboardOwed = true;
     Fl::add_check(PayKeyboard);
 }
 
