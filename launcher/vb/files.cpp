@@ -94,11 +94,6 @@ std::string NameBeside(const std::string& path, Make make)
     Raise(err::PathFileAccess);
 }
 
-std::string ProcPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // A copy on its way to its destination: a file without a name, which no
 // crash can leave behind, or, where the file system cannot make one, a file
 // of a name of its own beside the destination.
@@ -119,7 +114,7 @@ FileDescriptor CreateUnnamed(const std::string& folder, mode_t mode)
         RaiseForErrno(errno, err::PathNotFound);
     }
     struct stat st;
-    if (lstat(ProcPath(fd.get()).c_str(), &st) != 0)
+    if (lstat(DescriptorPath(fd.get()).c_str(), &st) != 0)
         fd.close();
     return fd;
 }
@@ -145,7 +140,7 @@ PendingCopy CreateCopyBeside(const std::string& path, const std::string& folder,
 // (AT_EMPTY_PATH) needs a privilege an ordinary user lacks.
 bool GiveName(int fd, const std::string& path)
 {
-    return linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Writes a folder's entries to disk, so that a rename in it outlives a
