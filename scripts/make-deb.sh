@@ -5,7 +5,9 @@
 # brings the build's package folder and install files up to date, installs
 # them into a staging root with `cmake --install`, strips the programs
 # as Debian's own packages are stripped, computes the run-time libraries with
-# dpkg-shlibdeps and adds what the programs load at run time, writes the
+# dpkg-shlibdeps (over the programs and the clip plugin, which the launcher
+# loads when it plays its first clip) and adds what the programs load at run
+# time, writes the
 # control file and the checksums, and builds the package with dpkg-deb. The
 # version is the CMake project's; the changelog and the AppStream release
 # must name the same one.
@@ -54,18 +56,26 @@ rm -rf "$work"
 mkdir -p "$root"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
-# dh_strip's treatment of programs: no symbols, no .comment or .note sections.
+# dh_strip's treatment of programs: no symbols, no .comment or .note sections;
+# a shared object (the clip plugin, which links FFmpeg's libraries) keeps
+# what it is loaded by.
 programs=()
+objects=()
 while IFS= read -r -d '' f; do
   if [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
-    strip --remove-section=.comment --remove-section=.note "$f"
-    programs+=("$f")
+    if [[ $f == *.so ]]; then
+      strip --strip-unneeded --remove-section=.comment --remove-section=.note "$f"
+      objects+=("$f")
+    else
+      strip --remove-section=.comment --remove-section=.note "$f"
+      programs+=("$f")
+    fi
   fi
 done < <(find "$root" -type f -print0)
 [ ${#programs[@]} -gt 0 ] || { echo "make-deb.sh: no programs under $root" >&2; exit 1; }
 
 # Every file as Debian expects it, whatever the umask: folders and programs
-# 0755, the rest 0644.
+# 0755, the rest (the shared objects too) 0644.
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
 chmod 0755 "${programs[@]}"
@@ -74,7 +84,8 @@ chmod 0755 "${programs[@]}"
 # package's root by its DEBIAN folder.
 mkdir -p "$root/DEBIAN"
 printf 'Source: korrindemo\n\nPackage: korrindemo\nArchitecture: any\n' >"$work/src/debian/control"
-shlibs=$(cd "$work/src" && dpkg-shlibdeps -O "${programs[@]#"$work/src/"}" 2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
+elves=("${programs[@]}" "${objects[@]}")
+shlibs=$(cd "$work/src" && dpkg-shlibdeps -O "${elves[@]#"$work/src/"}" 2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
   { cat "$work/shlibdeps.log" >&2; exit 1; }
 [ -n "$shlibs" ] || { echo "make-deb.sh: dpkg-shlibdeps found no libraries" >&2; cat "$work/shlibdeps.log" >&2; exit 1; }
 
