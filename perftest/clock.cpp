@@ -36,6 +36,20 @@ std::uint32_t TimeMs()
     return timeGetTime();
 }
 
+std::uint32_t FrameClockMsToNextTick()
+{
+    const FrameClockGlobals& s = FrameClockState;
+    if (s.lastMs == 0)
+        return 0;
+    const std::uint32_t t = TimeMs();
+    if (t < s.lastMs)
+        return 0; // the measurement snaps to the new time at once
+    // The fewest whole milliseconds that make a tick: 9 (8 make 0.96 of one).
+    constexpr std::uint32_t kMsPerFirstTick = (kMsPerSecond + kTicksPerSecond - 1) / kTicksPerSecond;
+    const std::uint32_t since = t - s.lastMs;
+    return since >= kMsPerFirstTick ? 0 : kMsPerFirstTick - since;
+}
+
 void FrameClockReset(FrameClock* clock)
 {
     clock->frameUnits = 1.0f;

@@ -40,6 +40,9 @@ extern int drawnFlag;
 extern int capFlag;
 
 std::uint32_t TimeMs();
+// Milliseconds from now until a measurement would count a tick: 0 when it
+// would now, and before the clock has started.
+std::uint32_t FrameClockMsToNextTick();
 void FrameClockTick();
 void FrameClockMeasure(FrameClock* clock);
 void FrameClockUpdate(FrameClock* clock);

@@ -249,6 +249,16 @@ void OptPerfFrame()
     TickUncapped();
 }
 
+DWORD OptPerfWaitMs()
+{
+    const OptPerfGlobals& s = OptPerfState;
+    if (s.diagShown)
+        return INFINITE;
+    if (!s.paused || liveClock.ticks > 0)
+        return 0;
+    return FrameClockMsToNextTick();
+}
+
 void DrawScoreBar(int row, float value)
 {
     const double score = 125.0 / value;

@@ -7,6 +7,7 @@
 // machine that needs 1.25 units (24 frames a second) scores 100.
 #pragma once
 
+#include "platform/wintypes.h"
 #include "raster/texmap.h"
 
 #include <cstdint>
@@ -45,6 +46,15 @@ inline constexpr int kScanZero = 0x0B;
 void OptPerfInit();
 // Acts on the pass's key flags, then draws, presents and times one page.
 void OptPerfFrame();
+// How long the next pass may wait for a message before it runs, in
+// milliseconds. 0 while the benchmark runs: every pass draws a frame. On the
+// diagnostics page INFINITE: it changes only with a key or the window.
+// Paused, until the frame clock's next tick: the pass then counts that one
+// tick, as a pass of a loop that never waits does, and the pass right after
+// it runs at once and counts nothing, as that loop's next pass does. So the
+// elapsed time grows as it did, and the first frame after the pause adds to
+// the average what it always added, the last paused pass's time: nothing.
+DWORD OptPerfWaitMs();
 // Ends the test: sets quitFlag and frees the texture.
 void OptPerfEnd();
 // Draws the 96 triangles of the scene into the back buffer.

@@ -176,6 +176,12 @@ void PollMessages()
     }
 }
 
+void WaitMessages(DWORD ms)
+{
+    if (ms != 0)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+}
+
 void RequestQuit()
 {
     PostQuitMessage(0);

@@ -31,6 +31,9 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Handles the waiting messages, at most 17 per call.
 void PollMessages();
+// Waits until a message comes or ms have passed (INFINITE: until a message
+// comes); for 0 it returns at once without looking.
+void WaitMessages(DWORD ms);
 // Posts the quit message and sets quitFlag.
 void RequestQuit();
 void CentreCursor();

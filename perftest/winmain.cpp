@@ -116,6 +116,9 @@ void MainLoop()
 
 void MainLoopPass()
 {
+    // Paused or on the diagnostics page nothing changes until a message (or,
+    // paused, the clock's next tick) comes: wait for it instead of spinning.
+    WaitMessages(OptPerfWaitMs());
     PollMessages();
     const int key = lastKeyScan;
     lastKeyScan = 0;

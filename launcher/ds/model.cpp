@@ -258,6 +258,7 @@ HRESULT PrimaryBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
   // The primary buffer only ever plays looping: it keeps the mixer running.
   if (reserved1 != 0 || priority != 0 || flags != DSBPLAY_LOOPING) return DSERR_INVALIDPARAM;
   playing_ = true;
+  ApplyPlaying();
   return DS_OK;
 }
 
@@ -269,6 +270,7 @@ HRESULT PrimaryBuffer::SetVolume(LONG volume) {
 
 HRESULT PrimaryBuffer::Stop() {
   playing_ = false;
+  ApplyPlaying();
   return DS_OK;
 }
 

@@ -152,6 +152,7 @@ class PrimaryBuffer : public IDirectSoundBuffer,
   virtual HRESULT ApplyFormat(const WAVEFORMATEX&) { return DS_OK; }
   virtual HRESULT ApplyRolloff() { return DS_OK; }  // device().rolloffFactor is new
   virtual HRESULT ApplyVolume() { return DS_OK; }   // volume() is new
+  virtual void ApplyPlaying() {}                    // playing() is new
 
  private:
   std::shared_ptr<DeviceShared> device_;

@@ -13,6 +13,7 @@ public:
     bool CreateSystemWindow(const WindowCreation& /*creation*/) override { return false; }
     void DestroySystemWindow(HWND /*hwnd*/) override {}
     void PumpEvents() override {}
+    bool WaitEvents(DWORD /*timeoutMs*/) override { return false; }
     void SetCursorVisible(bool /*visible*/) override {}
     void WarpCursor(int /*x*/, int /*y*/) override {}
     int ScreenWidth() override { return 0; }

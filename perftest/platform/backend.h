@@ -66,6 +66,9 @@ public:
     virtual void DestroySystemWindow(HWND hwnd) = 0;
     // Turns waiting system events into posted or sent messages; never blocks.
     virtual void PumpEvents() = 0;
+    // Waits until a system event is waiting or timeoutMs have passed
+    // (INFINITE: no bound), without taking the event; true when one waits.
+    virtual bool WaitEvents(DWORD timeoutMs) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void WarpCursor(int x, int y) = 0;
 

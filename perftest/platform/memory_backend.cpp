@@ -100,6 +100,15 @@ void MemoryBackend::PumpEvents()
     }
 }
 
+bool MemoryBackend::WaitEvents(DWORD timeoutMs)
+{
+    if (!injected_.empty())
+        return true;
+    if (virtualClock_ && timeoutMs != INFINITE)
+        TimerAdvance(timeoutMs);
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Windows and the screen
 

@@ -133,6 +133,10 @@ public:
     bool CreateSystemWindow(const WindowCreation& creation) override;
     void DestroySystemWindow(HWND hwnd) override;
     void PumpEvents() override;
+    // Nothing else brings events while a memory system waits: true at once
+    // when injected ones wait, else false, the virtual clock (if used) moved
+    // on by the time asked for.
+    bool WaitEvents(DWORD timeoutMs) override;
     void SetCursorVisible(bool visible) override { cursorVisible = visible; }
     void WarpCursor(int x, int y) override { cursor = POINT{x, y}; }
     int ScreenWidth() override;

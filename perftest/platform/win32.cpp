@@ -338,6 +338,21 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return FALSE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* /*handles*/, BOOL /*waitAll*/, DWORD milliseconds,
+                                DWORD /*wakeMask*/)
+{
+    if (count != 0)
+        return WAIT_FAILED;
+    // What PeekMessageA would hand out at once: a queued message, the quit
+    // message, a window to paint.
+    bool waiting = !state.queue.empty() || state.quitPosted;
+    for (auto& w : state.windows)
+        waiting = waiting || (w->alive && w->needsPaint);
+    if (waiting || Platform().WaitEvents(milliseconds))
+        return WAIT_OBJECT_0;
+    return WAIT_TIMEOUT;
+}
+
 BOOL TranslateMessage(const MSG* msg)
 {
     if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))

@@ -28,6 +28,12 @@ HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Waits until a message is waiting or milliseconds have passed (INFINITE: no
+// bound). There are no objects to wait for here: count must be 0 (else
+// WAIT_FAILED). WAIT_OBJECT_0 when a message is waiting, in the queue or
+// still in the system (the next PeekMessageA takes it), else WAIT_TIMEOUT.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

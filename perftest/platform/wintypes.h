@@ -226,6 +226,13 @@ struct MSG {
 inline constexpr UINT PM_NOREMOVE = 0;
 inline constexpr UINT PM_REMOVE = 1;
 
+// Waiting for messages: MsgWaitForMultipleObjects's wake mask and results.
+inline constexpr DWORD QS_ALLINPUT = 0x04FF;
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 0x102;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
 // ---------------------------------------------------------------------------
 // Window class and window
 

@@ -250,4 +250,24 @@ TEST_F(Demo3ListenTest, HeadphonesTurnOnHrtfAndKeepTheSourceOnItsSide)
     });
 }
 
+TEST_F(Demo3ListenTest, TheOutputRunsOnlyWhileASetPlays)
+{
+    // Paused while the window is open and silent; a set starts it at once;
+    // it pauses once a stopped set, or the closed window's released buffers,
+    // have been heard out.
+    Visit([&](Demo3& demo) {
+        EXPECT_FALSE(ds::openal::LoopbackOutputRunning()) << "opened";
+        ASSERT_TRUE(tk->Click(demo.cmdHW2));
+        EXPECT_TRUE(ds::openal::LoopbackOutputRunning());
+        EXPECT_GT(Listen("hardware 2").right, 0.01);
+        ASSERT_TRUE(tk->Click(demo.cmdHW2));
+        EXPECT_LT(Listen("stopped").peak, 1e-6);
+        EXPECT_FALSE(ds::openal::LoopbackOutputRunning()) << "stopped";
+        ASSERT_TRUE(tk->Click(demo.cmdSW4));
+        EXPECT_GT(Listen("software 4").left, 0.01);
+    });
+    EXPECT_LT(Listen("Demo3 closed").peak, 1e-6);
+    EXPECT_FALSE(ds::openal::LoopbackOutputRunning()) << "Demo3 closed";
+}
+
 }  // namespace

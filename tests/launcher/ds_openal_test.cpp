@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -341,6 +342,83 @@ TEST_F(OpenAlLoopbackTest, StopPausesAndPlayGoesOn) {
   }
 }
 
+// Renders until a stopped output has drained and paused; false when it
+// never does.
+bool RenderUntilPaused() {
+  std::vector<float> mix;
+  for (int i = 0; i < 100 && openal::LoopbackOutputRunning(); ++i) {
+    if (!openal::RenderLoopback(kRate / 20, mix)) return false;
+  }
+  return !openal::LoopbackOutputRunning();
+}
+
+TEST_F(OpenAlLoopbackTest, TheOutputPausesWhileNothingPlaysAndASoundStartsAsOnARunningOne) {
+  // The start of a tone right after Play, on a paused output and on one
+  // that a silent buffer keeps running: the same samples from the first on.
+  auto start = [this](bool keepRunning) {
+    Source silence;
+    if (keepRunning) {
+      silence = Tone(DSBCAPS_LOCSOFTWARE, 0.0f, 0.0f, 1.0f);
+      Fill(*silence.buffer, std::vector<std::uint8_t>(kRate * 2, 0));
+    }
+    EXPECT_EQ(openal::LoopbackOutputRunning(), keepRunning);
+    Source tone = Tone(DSBCAPS_LOCHARDWARE, 1.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(openal::LoopbackOutputRunning());
+    std::vector<float> mix;
+    EXPECT_TRUE(openal::RenderLoopback(512, mix));
+    tone.buffer->Stop();
+    if (silence.buffer) silence.buffer->Stop();
+    EXPECT_TRUE(RenderUntilPaused());
+    return mix;
+  };
+  EXPECT_FALSE(openal::LoopbackOutputRunning()) << "a device that has played nothing yet";
+  const std::vector<float> fromPause = start(false);
+  const std::vector<float> running = start(true);
+  EXPECT_EQ(fromPause, running);
+  EXPECT_GT(*std::max_element(fromPause.begin(), fromPause.begin() + 16), 0.01f)
+      << "the start was lost";
+}
+
+TEST_F(OpenAlLoopbackTest, AStoppedSoundIsHeardOutBeforeThePauseAndNothingOfItAfter) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    Source tone = Tone(location, 1.0f, 0.0f, 1.0f);
+    EXPECT_GT(Peak(), 0.1f);
+    ASSERT_EQ(tone.buffer->Stop(), DS_OK);
+    // The output runs on for a quarter of a second: enough to mix the stop
+    // (a fade of the tone, in OpenAL Soft 1.24) and play out what the device
+    // holds, then pauses.
+    EXPECT_TRUE(openal::LoopbackOutputRunning());
+    std::vector<float> drain;
+    ASSERT_TRUE(openal::RenderLoopback(kRate / 5, drain));
+    EXPECT_TRUE(openal::LoopbackOutputRunning());
+    ASSERT_TRUE(RenderUntilPaused());
+    // Another buffer starts the output again: nothing of the tone comes
+    // back with it, and the tone itself carries on where it stopped.
+    Source silence = Tone(location, 1.0f, 0.0f, 1.0f);
+    Fill(*silence.buffer, std::vector<std::uint8_t>(kRate * 2, 0));
+    EXPECT_TRUE(openal::LoopbackOutputRunning());
+    EXPECT_EQ(Peak(), 0.0f);
+    ASSERT_EQ(tone.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_GT(Peak(), 0.1f);
+    tone.buffer = nullptr;
+    tone.in3d = nullptr;
+    silence.buffer = nullptr;
+    silence.in3d = nullptr;
+    EXPECT_TRUE(RenderUntilPaused()) << "released buffers keep nothing running";
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, APlayingPrimaryBufferKeepsTheOutputRunning) {
+  ASSERT_EQ(primary_->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_TRUE(openal::LoopbackOutputRunning());
+  std::vector<float> mix;
+  ASSERT_TRUE(openal::RenderLoopback(kRate, mix));
+  EXPECT_TRUE(openal::LoopbackOutputRunning());
+  ASSERT_EQ(primary_->Stop(), DS_OK);
+  EXPECT_TRUE(RenderUntilPaused());
+}
+
 TEST_F(OpenAlLoopbackTest, WithoutLoopingTheSoundEndsWithTheBuffer) {
   for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
     SCOPED_TRACE(Name(location));
@@ -536,6 +614,67 @@ TEST_F(OpenAlDeviceTest, NullDriverGivesAWorkingSilentDevice) {
         std::exit(OpenDefault());
       },
       ::testing::ExitedWithCode(21), "");
+}
+
+// The threads of this process.
+int Threads() {
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+    closedir(tasks);
+  }
+  return count;
+}
+
+// The threads once a pending pause has come (a few seconds at most).
+int ThreadsOnceSettled(int expected) {
+  for (int i = 0; i < 500 && Threads() != expected; ++i) usleep(10000);
+  return Threads();
+}
+
+TEST_F(OpenAlDeviceTest, TheOutputMixesOnlyWhileASoundPlays) {
+  // On the silent output the mixer is a thread of OpenAL Soft's that runs
+  // while the output does: a device that plays nothing has none, playing
+  // starts it, and it goes again once the last sound stopped or was
+  // released. Changing the output's settings does not start it.
+  auto run = [] {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv(openal::kLoopbackVariable);
+    InstallBackend(openal::MakeBackend());
+    std::shared_ptr<IDirectSound> device;
+    if (DirectSoundCreate(nullptr, device, nullptr) != DS_OK) return 10;
+    if (device->SetCooperativeLevel(1, DSSCL_PRIORITY) != DS_OK) return 11;
+    const int idle = Threads();
+    std::shared_ptr<IDirectSoundBuffer> primary;
+    DSBUFFERDESC primaryDesc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0,
+                             nullptr};
+    if (device->CreateSoundBuffer(&primaryDesc, primary, nullptr) != DS_OK) return 12;
+    const WAVEFORMATEX cd{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 18};
+    primary->SetFormat(&cd);
+    device->SetSpeakerConfig(DSSPEAKER_HEADPHONE);
+    device->SetSpeakerConfig(kSpeakers);
+    if (Threads() != idle) return 20;
+
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+    const std::vector<std::uint8_t> tone = ToneBytes(1, 16);
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | DSBCAPS_LOCHARDWARE,
+                      static_cast<DWORD>(tone.size()), 0, &format};
+    std::shared_ptr<IDirectSoundBuffer> buffer;
+    if (device->CreateSoundBuffer(&desc, buffer, nullptr) != DS_OK) return 13;
+    Fill(*buffer, tone);
+    if (Threads() != idle) return 21;
+    if (buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) return 14;
+    const int playing = Threads();
+    if (playing != idle + 1) return 22;
+    if (buffer->Stop() != DS_OK) return 15;
+    if (ThreadsOnceSettled(idle) != idle) return 23;
+    if (buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) return 16;
+    if (Threads() != playing) return 24;
+    buffer = nullptr;  // released while it plays, as Demo3 does when it closes
+    if (ThreadsOnceSettled(idle) != idle) return 25;
+    return 0;
+  };
+  EXPECT_EXIT(std::exit(run()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OpenAlDeviceTest, LoopbackVariableOpensTheLoopbackDevice) {

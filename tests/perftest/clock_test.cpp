@@ -130,6 +130,32 @@ TEST_F(FrameClockTest, MillisecondsWithoutAWholeTickCountTowardTheNextFrame)
     EXPECT_EQ(FrameClockState.lastMs, kStartMs + 33);
 }
 
+TEST_F(FrameClockTest, TheNextTickIsDueNineMillisecondsAfterTheTimeBase)
+{
+    EXPECT_EQ(FrameClockMsToNextTick(), 0u) << "not started: a measurement starts it at once";
+    struct Case {
+        std::uint32_t since; // ms after the time base
+        std::uint32_t wait;
+    } cases[] = {{0, 9}, {1, 8}, {8, 1}, {9, 0}, {500, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.since);
+        SetUp();
+        Start();
+        TimerSet(kStartMs + c.since);
+        EXPECT_EQ(FrameClockMsToNextTick(), c.wait);
+        if (c.wait == 0)
+            continue;
+        // A measurement a millisecond early counts nothing, one on time a tick.
+        Frame(c.wait - 1);
+        EXPECT_EQ(liveClock.ticks, 0);
+        Frame(1);
+        EXPECT_EQ(liveClock.ticks, 1);
+    }
+    // A timer that went back: the next measurement snaps to it at once.
+    TimerSet(kStartMs - 50);
+    EXPECT_EQ(FrameClockMsToNextTick(), 0u);
+}
+
 TEST_F(FrameClockTest, FiveTicksAFrameStepOneOneOneTwo)
 {
     Start();

@@ -8,12 +8,15 @@
 #include "platform/keyboard.h"
 #include "platform/memory_backend.h"
 #include "platform/screen_fit.h"
+#include "platform/timer.h"
 #include "platform/win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +134,37 @@ TEST_F(Win32Test, CloseDestroysTheWindowAndDropsItsMessages)
     EXPECT_THAT(seen, ElementsAre(WM_CLOSE, WM_DESTROY, WM_NCDESTROY));
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(PostMessageA(hwnd, WM_USER, 0, 0));
+}
+
+TEST_F(Win32Test, MessageWaitEndsAtOnceForWhatPeekMessageWouldHandOut)
+{
+    backend.UseVirtualClock(5000);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        DWORD timeout;
+        DWORD result;
+        std::uint32_t clock; // after the wait
+    } cases[] = {
+        {"nothing: the time passes", [] {}, 40, WAIT_TIMEOUT, 5040},
+        {"nothing, no time", [] {}, 0, WAIT_TIMEOUT, 5000},
+        {"a queued message", [&] { PostMessageA(hwnd, WM_USER, 0, 0); }, 40, WAIT_OBJECT_0, 5000},
+        {"the quit message", [] { PostQuitMessage(0); }, INFINITE, WAIT_OBJECT_0, 5000},
+        {"a window to paint", [&] { InvalidateRect(hwnd, nullptr, TRUE); }, 40, WAIT_OBJECT_0, 5000},
+        {"a key still in the system", [&] { backend.InjectKey(0x19, false, true); }, INFINITE, WAIT_OBJECT_0,
+         5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimerSet(5000);
+        c.arrange();
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, c.timeout, QS_ALLINPUT), c.result);
+        EXPECT_EQ(timeGetTime(), c.clock);
+        Drain();
+    }
+    // There are no objects to wait for.
+    HANDLE object = nullptr;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &object, FALSE, 40, QS_ALLINPUT), WAIT_FAILED);
 }
 
 TEST_F(Win32Test, InvalidatedWindowIsPaintedOnce)

@@ -7,6 +7,11 @@
 // scripted for that pass), so PollMessages always handles exactly 17 and the
 // passes can be told apart by the number of PeekMessageA calls. At the start
 // of every pass after the first the virtual clock moves on by msPerPass.
+//
+// Or, timed, it is a quiet system: the test's events come at times on the
+// virtual clock, nothing else comes, and time moves on by msPerRead at every
+// read of the clock: a loop that never waits makes a pass or so a
+// millisecond.
 #pragma once
 
 #include "core_test_support.h"
@@ -150,6 +155,22 @@ public:
     // Events by pass (0 is the first pass of the main loop).
     std::map<int, std::vector<UserEvent>> script;
 
+    // The quiet system: events by their time in milliseconds after the
+    // clock's start, each handed over at the first pump at or after it.
+    bool timed = false;
+    std::uint32_t msPerRead = 1;
+    std::map<std::uint32_t, std::vector<UserEvent>> timedScript;
+    // Pumps of the quiet system's events, with the time of each.
+    std::vector<std::uint32_t> pumpTimes;
+    // A quiet system whose waits end at once: a loop that never waits.
+    bool neverWait = false;
+    // The waits the program asked the system for: their time and bound.
+    struct Wait {
+        std::uint32_t at;
+        DWORD timeoutMs;
+    };
+    std::vector<Wait> waits;
+
     // A picture shown while the main loop ran (only drawn pages show one).
     struct Shown {
         int pass;
@@ -182,6 +203,15 @@ public:
         mem.UseVirtualClock(kClockStartMs);
     }
 
+    // The virtual clock's time after its start, without moving it on.
+    std::uint32_t Now() const
+    {
+        TimerStepPerRead(0);
+        const std::uint32_t now = timeGetTime() - kClockStartMs;
+        TimerStepPerRead(timed ? msPerRead : 0);
+        return now;
+    }
+
     // Passes of the main loop that began.
     int Passes() const { return (pumps_ + kMessagesPerPass - 1) / kMessagesPerPass; }
     // The pictures of the given pass, or null.
@@ -200,6 +230,10 @@ public:
     void DestroySystemWindow(HWND hwnd) override { mem.DestroySystemWindow(hwnd); }
     void PumpEvents() override
     {
+        if (timed) {
+            PumpTimed();
+            return;
+        }
         if (pumps_ % kMessagesPerPass == 0) {
             const int pass = pumps_ / kMessagesPerPass;
             if (pass > 0) {
@@ -210,6 +244,28 @@ public:
         }
         ++pumps_;
         mem.PumpEvents();
+    }
+    // Flooded, the next pass's messages are always on their way. Quiet, the
+    // clock moves on to the next scripted event, or by the bound.
+    bool WaitEvents(DWORD timeoutMs) override
+    {
+        waits.push_back(Wait{timed ? Now() : 0, timeoutMs});
+        if (!timed || neverWait)
+            return true;
+        if (timedScript.empty()) {
+            ADD_FAILURE() << "the program waits for an event that never comes";
+            return true;
+        }
+        const std::uint32_t now = Now();
+        const std::uint32_t next = timedScript.begin()->first;
+        if (next <= now)
+            return true;
+        if (timeoutMs != INFINITE && next - now > timeoutMs) {
+            TimerAdvance(timeoutMs);
+            return false;
+        }
+        TimerAdvance(next - now);
+        return true;
     }
     void SetCursorVisible(bool visible) override { mem.SetCursorVisible(visible); }
     void WarpCursor(int x, int y) override { mem.WarpCursor(x, y); }
@@ -231,10 +287,11 @@ public:
     void ShowScreen(const ScreenImage& image) override
     {
         mem.ShowScreen(image);
-        if (pumps_ == 0)
+        if (pumps_ == 0 && pumpTimes.empty())
             return; // start-up: the cleared screen and the palette
         Shown s;
-        s.pass = (pumps_ - 1) / kMessagesPerPass;
+        // Quiet, the number of the pump it followed.
+        s.pass = timed ? static_cast<int>(pumpTimes.size()) - 1 : (pumps_ - 1) / kMessagesPerPass;
         if (BackBuffer != nullptr)
             s.frame.assign(BackBuffer, BackBuffer + kFrameBytes);
         s.screen = mem.screen();
@@ -262,6 +319,19 @@ public:
     HRESULT ReadKeyboard(BYTE keys[256]) override { return mem.ReadKeyboard(keys); }
 
 private:
+    void PumpTimed()
+    {
+        TimerStepPerRead(msPerRead);
+        const std::uint32_t now = Now();
+        pumpTimes.push_back(now);
+        while (!timedScript.empty() && timedScript.begin()->first <= now) {
+            for (const UserEvent& e : timedScript.begin()->second)
+                Inject(e);
+            timedScript.erase(timedScript.begin());
+        }
+        mem.PumpEvents();
+    }
+
     void BeginPass(int pass)
     {
         int injected = 0;

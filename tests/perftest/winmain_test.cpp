@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -491,6 +492,135 @@ TEST_F(MainLoopTest, SecondOtherKeyEndsFromTheDiagnosticsPage)
     EXPECT_EQ(OptPerfState.sceneAngle, 3.0f); // only pass 0 drew the results page
     EXPECT_EQ(MemState.currentAllocs, 0u);
     EXPECT_EQ(stderrText, "");
+}
+
+// The passes of a quiet run that began after one time and before another
+// (milliseconds after the clock's start): with no message waiting, a pass
+// pumps the system's events once.
+int PassesBetween(const progtest::SessionBackend& s, std::uint32_t after, std::uint32_t before)
+{
+    int passes = 0;
+    for (std::uint32_t t : s.pumpTimes)
+        passes += t > after && t < before;
+    return passes;
+}
+
+TEST_F(MainLoopTest, PausedTheLoopWaitsForAKeyOrTheClocksNextTick)
+{
+    // Ten seconds paused. A loop that never waits makes a pass every
+    // millisecond here; this one makes one when a tick is due and one right
+    // after it. Counting one tick a pass, the clock counts one every 8 ms
+    // (it moves on by the whole milliseconds of whole ticks), 1250 in all.
+    session->timed = true;
+    session->timedScript = {{20, {KeyDown(0x19)}}, {10020, {KeyDown(0x19)}}, {10220, {KeyDown(kScanEsc)}}};
+    ASSERT_EQ(Run("debug"), 0);
+    EXPECT_LE(PassesBetween(*session, 25, 10020), 2 * 1250 + 2);
+    EXPECT_GE(PassesBetween(*session, 25, 10020), 2 * 1250 - 2);
+    // Running, it never waits: a pass a millisecond.
+    EXPECT_GE(PassesBetween(*session, 10025, 10220), 190);
+    EXPECT_EQ(MemState.currentAllocs, 0u);
+}
+
+TEST_F(MainLoopTest, AfterAPauseTheFiguresAreWhatALoopThatNeverWaitsShows)
+{
+    // A third of a second of running, three seconds paused, a fifth of a
+    // second of running again: once on a system whose waits end at once (a
+    // loop that spins, as the test always did), once waiting.
+    struct Figures {
+        float elapsed;
+        std::int32_t frames;
+        float unitSum;
+        float frameUnits;
+        float smoothUnits;
+        std::vector<std::uint8_t> lastFrame;
+        std::size_t waits;
+    };
+    auto run = [&](bool neverWait) {
+        NewSession();
+        session->timed = true;
+        session->neverWait = neverWait;
+        session->timedScript = {{300, {KeyDown(0x19)}}, {3300, {KeyDown(0x19)}}, {3500, {KeyDown(kScanEsc)}}};
+        EXPECT_EQ(Run("debug"), 0);
+        EXPECT_FALSE(session->shown.empty());
+        return Figures{OptPerfState.elapsedSeconds,
+                       OptPerfState.frameCount,
+                       OptPerfState.unitSum,
+                       liveClock.frameUnits,
+                       liveClock.smoothUnits,
+                       session->shown.empty() ? std::vector<std::uint8_t>{} : session->shown.back().frame,
+                       session->waits.size()};
+    };
+    const Figures spinning = run(true);
+    const Figures waiting = run(false);
+    EXPECT_GT(spinning.frames, 400);
+    // The score's frames and their times are the same, and so is the
+    // smoothed frame time. The elapsed time, summed from many more paused
+    // passes in the spinning loop, differs only by their rounding, far below
+    // the tenth of a second it is shown to.
+    EXPECT_EQ(waiting.frames, spinning.frames);
+    EXPECT_EQ(waiting.unitSum, spinning.unitSum);
+    EXPECT_EQ(waiting.frameUnits, spinning.frameUnits);
+    EXPECT_EQ(waiting.smoothUnits, spinning.smoothUnits);
+    EXPECT_NEAR(waiting.elapsed, spinning.elapsed, 0.001);
+    EXPECT_TRUE(waiting.lastFrame == spinning.lastFrame) << "the last frame drawn differs";
+}
+
+TEST_F(MainLoopTest, EveryKeyAndTheWindowsCloseEndAWaitAtOnce)
+{
+    // Paused at 20 ms, or on the diagnostics page; at 3000 ms the event
+    // comes while the loop waits, and a pass takes it then. Esc at 3200 ms
+    // ends what goes on.
+    struct Case {
+        const char* what;
+        bool diagnostics;
+        progtest::UserEvent event;
+        bool ends;         // the event ends the test
+        int paused;        // what the passes left
+        int diagShown;
+        bool textureFreed; // the test ended through its own keys
+    } cases[] = {
+        {"paused, Esc", false, KeyDown(kScanEsc), true, 1, 0, true},
+        {"paused, P", false, KeyDown(0x19), false, 0, 0, true},
+        {"paused, 0", false, KeyDown(0x0B), false, 0, 0, true},
+        {"paused, another key", false, KeyDown(0x1E), false, 1, 1, true},
+        {"paused, the window closed", false, Msg(WM_CLOSE), true, 1, 0, false},
+        {"diagnostics, Esc", true, KeyDown(kScanEsc), true, 0, 1, true},
+        {"diagnostics, another key", true, KeyDown(0x39), true, 0, 1, true},
+        {"diagnostics, P", true, KeyDown(0x19), false, 1, 1, true},
+        {"diagnostics, the window closed", true, Msg(WM_CLOSE), true, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSession();
+        session->timed = true;
+        session->timedScript = {{20, {KeyDown(c.diagnostics ? 0x1E : 0x19)}},
+                                {3000, {c.event}},
+                                {3200, {KeyDown(kScanEsc)}}};
+        ASSERT_EQ(Run("debug"), 0);
+        const std::vector<std::uint32_t>& pumps = session->pumpTimes;
+        EXPECT_NE(std::find(pumps.begin(), pumps.end(), 3000u), pumps.end()) << "no pass when the event came";
+        EXPECT_EQ(pumps.back() < 3010, c.ends);
+        // Running again after P or 0: a pass a millisecond until Esc.
+        EXPECT_EQ(PassesBetween(*session, 3010, 3200) > 180, !c.ends && c.paused == 0);
+        EXPECT_EQ(OptPerfState.paused, c.paused);
+        EXPECT_EQ(OptPerfState.diagShown, c.diagShown);
+        EXPECT_EQ(OptPerfState.texture == nullptr, c.textureFreed);
+        if (!c.textureFreed)
+            MemFree(OptPerfState.texture, "test", 0); // the process would end here
+    }
+}
+
+TEST_F(MainLoopTest, OnTheDiagnosticsPageTheLoopWaitsForAKey)
+{
+    session->timed = true;
+    session->timedScript = {{100, {KeyDown(0x1E)}}, {60000, {KeyDown(0x1E)}}};
+    ASSERT_EQ(Run("debug"), 0);
+    // The pass of the first key draws the page, then the loop waits a
+    // minute for the second, which ends the test.
+    EXPECT_LE(PassesBetween(*session, 105, 60000), 1);
+    ASSERT_FALSE(session->shown.empty());
+    EXPECT_EQ(OptPerfState.diagShown, 1);
+    EXPECT_EQ(MemState.currentAllocs, 0u);
 }
 
 TEST_F(MainLoopTest, DestroyedWindowFinishesThePassAndLeavesTheTextureListed)

@@ -52,6 +52,16 @@ class Primary final : public PrimaryBuffer {
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
   }
 
+  // A playing primary buffer keeps the output running, silent or not.
+  void ApplyPlaying() override {
+    al_->primaryPlaying = playing();
+    if (playing()) {
+      al_->WakeOutput();
+    } else {
+      al_->SettleOutput();
+    }
+  }
+
  private:
   std::shared_ptr<AlDevice> al_;
 };
@@ -158,6 +168,11 @@ bool RenderLoopback(int frames, std::vector<std::int16_t>& stereo) {
 bool LoopbackHrtfEnabled() {
   std::shared_ptr<AlDevice> device = NewestLoopback();
   return device && device->HrtfEnabled();
+}
+
+bool LoopbackOutputRunning() {
+  std::shared_ptr<AlDevice> device = NewestLoopback();
+  return device && device->OutputRunning();
 }
 
 }  // namespace ds::openal

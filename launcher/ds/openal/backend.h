@@ -21,7 +21,9 @@
 // other speaker setting turns it off. The primary buffer reports the format it
 // was last given, else 16-bit stereo at the device's rate; a new rate is passed
 // on to a real device, while a loopback device keeps rendering at 44100 Hz.
-// How buffers are rendered: ds/openal/voice.h.
+// The output is paused while no buffer plays (ALC_SOFT_pause_device; an
+// OpenAL Soft without it keeps the output running). How buffers are
+// rendered: ds/openal/voice.h.
 #pragma once
 
 #include <cstdint>
@@ -53,5 +55,10 @@ bool RenderLoopback(int frames, std::vector<std::int16_t>& stereo);
 
 // Whether HRTF is on at the newest loopback device.
 bool LoopbackHrtfEnabled();
+
+// Whether the newest loopback device's output runs: it pauses while nothing
+// plays, as a real output does (ds/openal/output_gate.h), and renders silence
+// without mixing while paused.
+bool LoopbackOutputRunning();
 
 }  // namespace ds::openal

@@ -7,8 +7,19 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 namespace ds::openal {
+
+namespace {
+
+// How long an output runs on after the last sound stopped: at least this,
+// and at least twice what the device holds and mixes ahead (its latency and
+// one mixing period), so that the stop has been mixed and played out.
+constexpr std::chrono::milliseconds kShortestDrain{250};
+
+}  // namespace
 
 std::vector<std::weak_ptr<AlDevice>>& LoopbackDevices() {
   // Never destroyed: the launcher keeps its device in a module-level object that
@@ -40,6 +51,7 @@ HRESULT AlDevice::Open(bool loopback, int hardwareVoices, std::shared_ptr<AlDevi
     if (!loopback) ReportUnusableDevice(device->Name());
     return DSERR_NODRIVER;
   }
+  device->MakeGate();
   if (loopback) LoopbackDevices().push_back(device);
   out = std::move(device);
   return DS_OK;
@@ -78,6 +90,7 @@ std::string AlDevice::Name() const {
 }
 
 AlDevice::~AlDevice() {
+  gate_.reset();
   if (context_ != nullptr) {
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -132,9 +145,54 @@ int AlDevice::Rate() const {
 
 bool AlDevice::Render(int frames, float* stereo) {
   if (!loopback_ || frames < 0) return false;
+  if (loopbackPaused_) {
+    std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
+    return true;
+  }
   Use();
   if (frames > 0) alcRenderSamplesSOFT(device_, stereo, frames);
+  gate_->Played(std::chrono::microseconds(std::int64_t{frames} * 1000000 / kLoopbackRate));
   return true;
 }
+
+void AlDevice::MakeGate() {
+  if (loopback_) {
+    // OpenAL Soft pauses no loopback device; it keeps time by what it renders.
+    gate_ = std::make_unique<OutputGate>([this] { loopbackPaused_ = true; },
+                                         [this] { loopbackPaused_ = false; }, kShortestDrain,
+                                         OutputGate::Drain::InPlayedTime);
+  } else if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
+    ALCdevice* device = device_;
+    gate_ = std::make_unique<OutputGate>([device] { alcDevicePauseSOFT(device); },
+                                         [device] { alcDeviceResumeSOFT(device); }, DrainTime(),
+                                         OutputGate::Drain::OnTheClock);
+  } else {
+    gate_ = std::make_unique<OutputGate>(nullptr, nullptr, kShortestDrain,
+                                         OutputGate::Drain::OnTheClock);
+  }
+  gate_->Start();
+}
+
+std::chrono::microseconds AlDevice::DrainTime() const {
+  ALCint refresh = 0;
+  alcGetIntegerv(device_, ALC_REFRESH, 1, &refresh);
+  std::int64_t aheadNs = refresh > 0 ? 1000000000 / refresh : 0;
+  if (alcIsExtensionPresent(device_, "ALC_SOFT_device_clock") == ALC_TRUE) {
+    ALCint64SOFT latency = 0;
+    alcGetInteger64vSOFT(device_, ALC_DEVICE_LATENCY_SOFT, 1, &latency);
+    if (latency > 0) aheadNs += latency;
+  }
+  using std::chrono::microseconds;
+  const std::chrono::nanoseconds twiceAhead(2 * aheadNs);
+  return std::max<microseconds>(kShortestDrain, std::chrono::duration_cast<microseconds>(twiceAhead));
+}
+
+void AlDevice::WakeOutput() { gate_->Wake(); }
+
+void AlDevice::SettleOutput() {
+  if (soundingVoices == 0 && !primaryPlaying) gate_->Rest();
+}
+
+bool AlDevice::OutputRunning() const { return !gate_->Paused(); }
 
 }  // namespace ds::openal

@@ -4,11 +4,13 @@
 
 #include <AL/alc.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ds/model.h"
+#include "ds/openal/output_gate.h"
 
 namespace ds::openal {
 
@@ -39,8 +41,21 @@ class AlDevice : public DeviceShared {
   // Renders frames of stereo float samples; only on a loopback device.
   bool Render(int frames, float* stereo);
 
+  // The output runs only while something plays (ds/openal/output_gate.h):
+  // WakeOutput before a source starts, SettleOutput after sources stopped,
+  // changed or went away. A real output pauses with ALC_SOFT_pause_device
+  // where OpenAL Soft has it; a paused loopback device renders silence
+  // without mixing, as a paused output would have given it.
+  void WakeOutput();
+  void SettleOutput();
+  bool OutputRunning() const;
+
   // The live voices, so that a new rolloff factor reaches every one of them.
   std::vector<Voice*> voices;
+  // What keeps the output running: the voices whose sources play, and the
+  // primary buffer while it plays.
+  int soundingVoices = 0;
+  bool primaryPlaying = false;
 
   AlDevice(ALCdevice* device, bool loopback, int hardwareVoices);
 
@@ -53,11 +68,17 @@ class AlDevice : public DeviceShared {
   bool SetUp();
   std::string Name() const;
   std::vector<ALCint> Attributes() const;
+  // The gate over the output's pause, once the context is made, and how
+  // long a real output drains.
+  void MakeGate();
+  std::chrono::microseconds DrainTime() const;
 
   ALCdevice* device_;
   ALCcontext* context_ = nullptr;
   bool loopback_;
   bool hrtfAvailable_ = false;
+  std::unique_ptr<OutputGate> gate_;
+  bool loopbackPaused_ = false;
 };
 
 // The rate of every loopback device.

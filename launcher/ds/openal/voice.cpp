@@ -33,6 +33,8 @@ Voice::~Voice() {
   alGetError();
   auto& voices = al_->voices;
   voices.erase(std::remove(voices.begin(), voices.end(), this), voices.end());
+  if (sounding_) --al_->soundingVoices;
+  al_->SettleOutput();
 }
 
 bool Voice::Emulated() const {
@@ -46,6 +48,13 @@ bool Voice::Playing() const {
 }
 
 HRESULT Voice::Check() const { return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC; }
+
+void Voice::Settle() {
+  const bool sounding = Playing();
+  if (sounding != sounding_) al_->soundingVoices += sounding ? 1 : -1;
+  sounding_ = sounding;
+  al_->SettleOutput();
+}
 
 HRESULT Voice::Create() {
   al_->Use();
@@ -131,13 +140,21 @@ HRESULT Voice::Upload() {
     alSourcei(sources_[i], AL_BUFFER, static_cast<ALint>(buffers_[i]));
   }
   HRESULT hr = Check();
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    Settle();
+    return hr;
+  }
   attached_ = true;
   if (offset > 0 && static_cast<size_t>(offset) < frames) {
     for (ALuint source : sources_) alSourcei(source, AL_SAMPLE_OFFSET, offset);
   }
-  if (wasPlaying) alSourcePlayv(count, sources_.data());
-  return Check();
+  if (wasPlaying) {
+    al_->WakeOutput();
+    alSourcePlayv(count, sources_.data());
+  }
+  hr = Check();
+  Settle();
+  return hr;
 }
 
 HRESULT Voice::StartVoice() {
@@ -146,16 +163,22 @@ HRESULT Voice::StartVoice() {
   // Playing an OpenAL source that plays already would restart it; DirectSound
   // only takes the new looping flag.
   if (attached_ && !Playing()) {
+    // A paused output resumes first, so that the first mix holds the start.
+    al_->WakeOutput();
     alSourcePlayv(static_cast<ALsizei>(sources_.size()), sources_.data());
   }
-  return Check();
+  const HRESULT hr = Check();
+  Settle();
+  return hr;
 }
 
 HRESULT Voice::StopVoice() {
   al_->Use();
   // Paused, not stopped: DirectSound's Play carries on where Stop left off.
   if (Playing()) alSourcePausev(static_cast<ALsizei>(sources_.size()), sources_.data());
-  return Check();
+  const HRESULT hr = Check();
+  Settle();
+  return hr;
 }
 
 HRESULT Voice::UpdateVoice() {

@@ -48,11 +48,15 @@ class Voice final : public SecondaryBuffer {
   bool Emulated() const;  // the two-source pan of a mono software buffer
   bool Playing() const;
   HRESULT Check() const;  // the AL error state as a result
+  // Tells the device whether this voice's sources play now, after a change;
+  // a source that ended on its own is noticed at the voice's next change.
+  void Settle();
 
   std::shared_ptr<AlDevice> al_;
   std::vector<ALuint> sources_;
   std::vector<ALuint> buffers_;
   bool attached_ = false;
+  bool sounding_ = false;
 };
 
 // The extra gain of an unspatialised source so that it plays as loud as a source

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -260,6 +261,18 @@ void SdlBackend::PumpEvents()
             break;
         }
     }
+}
+
+bool SdlBackend::WaitEvents(DWORD timeoutMs)
+{
+    // Without the video subsystem no event can come.
+    if (!videoStarted_)
+        return false;
+    // The event stays in SDL's queue for PumpEvents.
+    if (timeoutMs == INFINITE)
+        return SDL_WaitEvent(nullptr) == 1;
+    const int timeout = timeoutMs > static_cast<DWORD>(INT_MAX) ? INT_MAX : static_cast<int>(timeoutMs);
+    return SDL_WaitEventTimeout(nullptr, timeout) == 1;
 }
 
 void SdlBackend::TranslateKey(const SDL_Event& e)

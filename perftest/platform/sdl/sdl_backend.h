@@ -38,6 +38,7 @@ public:
     bool CreateSystemWindow(const WindowCreation& creation) override;
     void DestroySystemWindow(HWND hwnd) override;
     void PumpEvents() override;
+    bool WaitEvents(DWORD timeoutMs) override;
     void SetCursorVisible(bool visible) override;
     void WarpCursor(int x, int y) override;
     int ScreenWidth() override;
