@@ -17,11 +17,10 @@
 //   header's frame count ends on (the file's end when it gives neither):
 //   whatever follows the clip's frames in the file is never read.
 // - Whatever the file's sizes, counts and index say, reading is bounded:
-//   opening reads at most kMaxHeaderBytes for the header and index and as
-//   much again for the first frames, and a pass ends once it has read
-//   MaxBytesWithoutFrame() without a frame of the clip's video (a chunk that
-//   claims more is cut there). FFmpeg allocates at most kMaxFfmpegBlock at
-//   a time.
+//   opening reads at most kMaxHeaderBytes for the header and index, and as
+//   much and a frame more for the first frames; a pass ends once it has read
+//   MaxBytesWithoutFrame() without a frame to show (a chunk that claims more
+//   is cut there). FFmpeg allocates at most kMaxFfmpegBlock at a time.
 // - A clip whose frames all fit in kMaxKeptBytes keeps them after its first
 //   pass: its repeats read and decode nothing.
 // - Each frame lasts FrameDuration(): one period of the clip's frame rate,
