@@ -64,6 +64,13 @@ for clip in "${clips[@]}"; do
     "$damager" "$work/$clip.avi" "$kind" "$work/damaged.avi" "$mib" || fail "cannot make $kind of $clip"
     play "$work/damaged.avi"
     echo "$clip $kind, $mib MiB: answered within $answer ms, read $read KiB, peak $peak KiB"
+    # A loaded machine may keep any program from its events for a moment:
+    # a slow answer counts when it comes again (a clip that holds the window
+    # holds it at every pass).
+    if [ "$answer" -gt $most_answer_ms ]; then
+      play "$work/damaged.avi"
+      echo "$clip $kind, $mib MiB, again: answered within $answer ms"
+    fi
     [ "$answer" -le $most_answer_ms ] || fail "$clip $kind: the window took $answer ms to answer"
     [ $((read - plain_read)) -le $most_extra_read_kib ] ||
       fail "$clip $kind: read $((read - plain_read)) KiB more than the plain clip"

@@ -9,13 +9,13 @@
 #include "vb_test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -595,30 +595,53 @@ PlayedFor12s PlayFor12s(const std::string& path)
     return out;
 }
 
-// The peak memory of a process that opens the clip and plays it for 12 s
-// of its frames, in KiB: a child of this one, measured by the kernel.
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+long StatusKib(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    long value = -1;
+    while (status >> word)
+        if (word == key && status >> value)
+            break;
+    return value;
+}
+
+// What opening the clip and playing it for 12 s of its frames adds to a
+// process's peak memory, in KiB: measured in a child of this process, whose
+// peak starts from what it shares with this one.
 long PeakKibOfPlaying(const std::string& path)
 {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
     const pid_t child = fork();
     if (child == 0) {
+        close(pipeEnds[0]);
+        const long start = StatusKib("VmRSS:");
         try {
             PlayFor12s(path);
         } catch (...) {
         }
-        _exit(0);
+        const long grown = StatusKib("VmHWM:") - start;
+        _exit(write(pipeEnds[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
     }
+    close(pipeEnds[1]);
+    long grown = -1;
+    if (child < 0 || read(pipeEnds[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1;
+    close(pipeEnds[0]);
     int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
-        return -1;
-    return usage.ru_maxrss;
+    if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        grown = -1;
+    return grown;
 }
 
 void ExpectDamageIsBounded(const std::string& plainPath)
 {
     const PlayedFor12s plain = PlayFor12s(plainPath);
     const long plainPeak = PeakKibOfPlaying(plainPath);
-    ASSERT_GT(plainPeak, 0);
+    ASSERT_GE(plainPeak, 0);
     const std::string damagedPath = plainPath + ".damaged.avi";
     const std::string text = vbtest::ReadText(plainPath);
     const Bytes clip(text.begin(), text.end());
@@ -647,7 +670,7 @@ void ExpectDamageIsBounded(const std::string& plainPath)
                 EXPECT_TRUE(played.pass == plain.pass);
             }
             const long peak = PeakKibOfPlaying(damagedPath);
-            EXPECT_GT(peak, 0);
+            EXPECT_GE(peak, 0);
             EXPECT_LE(peak, plainPeak + kMostExtraPeakKib) << "the plain clip's peak: " << plainPeak << " KiB";
         }
     }
