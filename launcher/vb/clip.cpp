@@ -27,7 +27,7 @@ namespace {
 // FFmpeg reads the clip through a buffer of this size.
 constexpr int kIoBufferSize = 32 * 1024;
 // A run of failures this long while the decoder drains ends the pass: a
-// decoder that keeps failing must not keep the window's thread.
+// decoder that keeps failing must not keep its caller.
 constexpr int kMaxDrainFailures = 64;
 // The most RIFF chunks (an 'AVI ' and its 'AVIX' extensions, each up to a
 // gigabyte as writers make them), or chunks inside one, that are walked to
@@ -452,7 +452,7 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
         throw ClipError("out of memory");
     if (avcodec_parameters_to_context(s->codec, video->codecpar) < 0)
         throw ClipError("the clip's video cannot be decoded");
-    // One thread: the window's own; frames are small.
+    // One thread, the caller's: frames are small.
     s->codec->thread_count = 1;
     s->codec->max_pixels = kMaxClipPixels;
     if (avcodec_open2(s->codec, decoder, nullptr) < 0)
