@@ -19,8 +19,9 @@
 // - Whatever the file's sizes, counts and index say, reading is bounded:
 //   opening reads at most kMaxHeaderBytes for the header and index, and as
 //   much and a frame more for the first frames; a pass ends once it has read
-//   MaxBytesWithoutFrame() without a frame to show (a chunk that claims more
-//   is cut there). FFmpeg allocates at most kMaxFfmpegBlock at a time.
+//   kMinBytesWithoutFrame and the largest frame of the clip's size (4 bytes a
+//   pixel) without a frame to show (a chunk that claims more is cut there).
+//   FFmpeg allocates at most kMaxFfmpegBlock at a time.
 // - A clip whose frames all fit in kMaxKeptBytes keeps them after its first
 //   pass: its repeats read and decode nothing.
 // - Each frame lasts FrameDuration(): one period of the clip's frame rate,
@@ -96,9 +97,6 @@ public:
     // The bytes read from the clip's file or memory since it was opened:
     // what opening and playing it cost.
     int64_t BytesRead() const;
-    // What a pass may read without finding a frame: kMinBytesWithoutFrame
-    // and the largest frame of the clip's size (4 bytes a pixel).
-    int64_t MaxBytesWithoutFrame() const { return maxBytesWithoutFrame_; }
     // Whether every frame of the clip is kept: Next() and Rewind() read and
     // decode nothing any more.
     bool FramesKept() const { return !kept_.empty() && !stream_; }
@@ -138,6 +136,7 @@ private:
     int64_t frameIndex_ = 0;
     int64_t repeats_ = 0;
     int64_t framesPerPass_ = 0;
+    // What a pass may read without a frame to show (see above).
     int64_t maxBytesWithoutFrame_ = kMinBytesWithoutFrame;
     // The frames of the pass decoded so far from its first frame, while they
     // fit in kMaxKeptBytes; all of them once the stream is closed.
