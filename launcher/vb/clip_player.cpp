@@ -80,10 +80,14 @@ void ClipPlayer::Play()
 {
     if (mode_ == Mode::Inline || thread_.joinable())
         return;
-    // A clip whose frames are all kept reads nothing: no thread for it.
+    // A clip whose frames are all kept reads nothing: no thread for it,
+    // once the thread has given what was asked of it.
     if (clip_->FramesKept()) {
-        mode_ = Mode::Inline;
-        return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (job_ == Job::None && !result_.ready) {
+            mode_ = Mode::Inline;
+            return;
+        }
     }
     try {
         thread_ = std::thread(&ClipPlayer::Run, this);

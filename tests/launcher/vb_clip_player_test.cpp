@@ -134,4 +134,23 @@ TEST(ClipPlayer, ARestartShowsTheFirstFrameAtTheNextStep)
     EXPECT_EQ(player.Shown().index, 1);
 }
 
+TEST(ClipPlayer, ARestartWhilePausedAsTheFramesBecameKeptStillShowsTheFirstFrame)
+{
+    ClipPlayer player(vb::ClipDecoder::OpenMemory(Clip(64, 3)), ClipPlayer::Mode::Background);
+    player.Play();
+    StepToNextFrame(player);
+    StepToNextFrame(player);
+    ASSERT_EQ(player.Shown().index, 2);
+    // The thread goes on to the pass's end, where every frame is kept (a
+    // frame of 64 x 64 takes it well under a millisecond).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    player.Pause();
+    EXPECT_FALSE(player.Restart());
+    player.Play();
+    EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+    EXPECT_EQ(player.Shown().index, 0);
+    EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+    EXPECT_EQ(player.Shown().index, 1);
+}
+
 }  // namespace
