@@ -4,12 +4,13 @@
 //   path, the file, FFmpeg's demuxer and decoder, the first frame converted
 //   and copied into the area), after closing the clip open before;
 // - one frame of a playing clip (what each tick of the toolkit's clock does:
-//   decode, convert, copy into the area; the reopening at each repeat
-//   included), and from it the share of one core that playing at the clip's
-//   rate takes;
-// - the frame at a repeat of a clip followed by 256 MB of zeros (as
+//   in the first pass decode, convert and copy into the area; once the
+//   clip's frames are kept, copy a kept frame into the area), and from it
+//   the share of one core that playing at the clip's rate takes;
+// - the end of the first pass of a clip followed by 256 MB of zeros (as
 //   `truncate -s` pads a file): the tick that goes from the last frame back
-//   to the first, which must cost about what any other frame does.
+//   to the first, which finds the pass's end without reading the zeros and
+//   must cost about what any other frame does.
 // Clips: 8-bit run-length and 8-bit uncompressed from our own writer (moving
 // discs and a band of small detail on a plain background, 20 frames at 15 a
 // second), and Video-1 from Debian's ffmpeg when the command is there.
@@ -156,8 +157,9 @@ void BM_PlayOneFrame(benchmark::State& state, const std::string& kind)
     state.counters["fps"] = 1e6 / static_cast<double>(window.anmAVI.FramePeriod().count());
 }
 
-// Times only the tick that starts the clip again: the other frames of the
-// pass are played with the clock stopped.
+// Times only the tick that ends the first pass: the clip is opened afresh
+// and its other frames are played with the clock stopped (later passes read
+// nothing: their frames are kept).
 void BM_RepeatPaddedClip(benchmark::State& state)
 {
     const std::string path = ClipPath("rle8-padded");
@@ -167,10 +169,10 @@ void BM_RepeatPaddedClip(benchmark::State& state)
     }
     vb::HeadlessToolkit tk;
     ClipWindow& window = tk.Start<ClipWindow>();
-    window.anmAVI.Open(path);
-    window.anmAVI.Play();
     for (auto _ : state) {
         state.PauseTiming();
+        window.anmAVI.Open(path);
+        window.anmAVI.Play();
         for (int f = 1; f < kFrames; ++f)
             window.anmAVI.NextFrame();
         state.ResumeTiming();
@@ -203,7 +205,7 @@ protected:
                       *frame, *frame * kRate / 1e6 * 100);
         }
         if (const auto repeat = Time(RunName("BM_RepeatPaddedClip", "rle8")))
-            Print("rle8 followed by 256 MB of zeros, the tick back to its first frame: %.2f ms "
+            Print("rle8 followed by 256 MB of zeros, the tick that ends its first pass: %.2f ms "
                   "(one frame lasts %.1f ms)\n",
                   *repeat, 1000.0 / kRate);
     }

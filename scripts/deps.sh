@@ -32,11 +32,12 @@ PACKAGES=(
   libsdl2-dev
   # The end-to-end tests: the X server (Xvfb), xdotool, xwininfo, xprop and
   # xdpyinfo (x11-utils), import, convert and compare (imagemagick), and the
-  # ffmpeg and ffprobe commands the clip tests make and read clips with.
+  # ffmpeg and ffprobe commands the clip tests make and read clips with;
+  # the X Damage library, through which a test counts what a window redraws.
   # xvfb-run, the way to start the launcher where there is no display, needs
   # xauth, which xvfb only recommends. The performance test's full screen is
   # also checked under a window manager, openbox.
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);

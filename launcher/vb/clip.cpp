@@ -14,6 +14,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,19 +27,38 @@ namespace {
 // FFmpeg reads the clip through a buffer of this size.
 constexpr int kIoBufferSize = 32 * 1024;
 // A run of failures this long while the decoder drains ends the pass: a
-// decoder that keeps failing must not keep the window's thread.
+// decoder that keeps failing must not keep its caller.
 constexpr int kMaxDrainFailures = 64;
-// A clip of more RIFF chunks than this (an 'AVI ' and its 'AVIX'
-// extensions, each up to a gigabyte as writers make them) is read whole.
-constexpr int kMaxRiffChunks = 256;
+// The most RIFF chunks (an 'AVI ' and its 'AVIX' extensions, each up to a
+// gigabyte as writers make them), or chunks inside one, that are walked to
+// find where the clip's chunks end.
+constexpr int kMaxChunksWalked = 1024;
 // Rows of the conversion's scratch frame start on this boundary and the
 // frame has this much to spare: FFmpeg's converters write whole vectors.
 constexpr int kScratchAlign = 64;
 
-void SilenceFfmpeg()
+// FFmpeg's log is silenced, and no block it allocates may be larger than a
+// clip can need: a chunk that claims gigabytes is refused, not allocated.
+void SetUpFfmpeg()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMaxFfmpegBlock);
+    });
+}
+
+uint32_t Le32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A chunk's tag as writers make them: four printable characters ("00dc",
+// "idx1", "JUNK"). Zeros and noise are not one.
+bool IsTag(const uint8_t* p)
+{
+    return std::all_of(p, p + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 bool SizeAllowed(int width, int height)
@@ -60,6 +80,11 @@ struct ClipDecoder::Source {
     int64_t readEnd = 0;
     int64_t riffEnd = 0;
     int64_t bytesRead = 0;
+    // What may still be read before reads end as at the file's end: given
+    // afresh at each step of opening and at each frame shown.
+    int64_t allowance = 0;
+    // Set from another thread: reads fail from then on.
+    std::atomic<bool> interrupted{false};
 
     // Up to n bytes from offset at into buffer: the count, or -1.
     ssize_t ReadAt(int64_t at, uint8_t* buffer, size_t n)
@@ -80,37 +105,55 @@ struct ClipDecoder::Source {
 
     // Where the file's RIFF chunks end: the first ('AVI ') and any 'AVIX'
     // extensions that follow it, as their headers give their sizes; the
-    // file's size when it does not start with a sized RIFF chunk. Opening a
-    // clip that has no index makes FFmpeg's reader look through everything
-    // after the clip's data for one, eight bytes at a time: whatever lies
-    // after the RIFF chunks is not the clip's.
+    // file's size when it does not start with a RIFF chunk. Opening a clip
+    // that has no index makes FFmpeg's reader look through everything after
+    // the clip's data for one, eight bytes at a time: whatever lies after
+    // the RIFF chunks is not the clip's. A RIFF size of 0 (left unwritten by
+    // a writer that stopped) or past the file's end is not believed: the
+    // chunks inside it say where it ends, and no RIFF chunk after it counts.
     int64_t RiffEnd()
     {
         int64_t end = 0;
-        for (int chunks = 0;; ++chunks) {
-            if (chunks == kMaxRiffChunks)
-                return size;
+        for (int chunks = 0; chunks < kMaxChunksWalked; ++chunks) {
             uint8_t header[12];
             if (end > size - 12 || ReadAt(end, header, sizeof header) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
                 std::memcmp(header + 8, end == 0 ? "AVI " : "AVIX", 4) != 0)
                 break;
-            const uint32_t chunk = static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
-                                   static_cast<uint32_t>(header[6]) << 16 | static_cast<uint32_t>(header[7]) << 24;
-            if (chunk == 0)
-                break;  // left unwritten by a writer that stopped
-            end += 8 + static_cast<int64_t>(chunk) + (chunk & 1);
-            if (end >= size)
-                return size;
+            const uint32_t chunk = Le32(header + 4);
+            const int64_t next = end + 8 + static_cast<int64_t>(chunk) + (chunk & 1);
+            if (chunk < 4 || next > size)
+                return ChunksEnd(end + 12);
+            end = next;
         }
         return end > 0 ? end : size;
+    }
+
+    // Where the chunks from `at` on end, walked one by one while each has a
+    // tag and lies within the file; the file's end for a chunk that runs
+    // past it (the file was cut short: all of it is the clip's).
+    int64_t ChunksEnd(int64_t at)
+    {
+        for (int chunks = 0; chunks < kMaxChunksWalked && at <= size - 8; ++chunks) {
+            uint8_t header[8];
+            if (ReadAt(at, header, sizeof header) != 8 || !IsTag(header))
+                break;
+            const uint32_t chunk = Le32(header + 4);
+            const int64_t next = at + 8 + static_cast<int64_t>(chunk) + (chunk & 1);
+            if (next > size)
+                return size;
+            at = next;
+        }
+        return std::min(at, size);
     }
 
     static int Read(void* opaque, uint8_t* buffer, int wanted)
     {
         auto* s = static_cast<Source*>(opaque);
-        if (wanted <= 0 || s->pos >= s->readEnd)
+        if (s->interrupted.load(std::memory_order_relaxed))
+            return AVERROR_EXIT;
+        if (wanted <= 0 || s->pos >= s->readEnd || s->allowance <= 0)
             return AVERROR_EOF;
-        const size_t n = static_cast<size_t>(std::min<int64_t>(wanted, s->readEnd - s->pos));
+        const size_t n = static_cast<size_t>(std::min({static_cast<int64_t>(wanted), s->readEnd - s->pos, s->allowance}));
         const ssize_t got = s->ReadAt(s->pos, buffer, n);
         if (got < 0)
             return AVERROR(EIO);
@@ -118,6 +161,7 @@ struct ClipDecoder::Source {
             return AVERROR_EOF;  // the file shrank since it was opened
         s->pos += got;
         s->bytesRead += got;
+        s->allowance -= got;
         return static_cast<int>(got);
     }
 
@@ -244,6 +288,7 @@ ClipDecoder::ClipDecoder(std::unique_ptr<Source> source) : source_(std::move(sou
     OpenStream();
     if (!DecodeNext())
         throw ClipError("no frame of the clip could be decoded");
+    KeepFrame();
 }
 
 ClipDecoder::~ClipDecoder() = default;
@@ -253,9 +298,14 @@ int64_t ClipDecoder::BytesRead() const
     return source_->bytesRead;
 }
 
+void ClipDecoder::Interrupt()
+{
+    source_->interrupted.store(true, std::memory_order_relaxed);
+}
+
 std::unique_ptr<ClipDecoder> ClipDecoder::OpenFile(const std::string& path)
 {
-    SilenceFfmpeg();
+    SetUpFfmpeg();
     auto source = std::make_unique<Source>();
     struct stat st;
     FileDescriptor fd = OpenRegularFileForReading(path, st);
@@ -268,7 +318,7 @@ std::unique_ptr<ClipDecoder> ClipDecoder::OpenFile(const std::string& path)
 
 std::unique_ptr<ClipDecoder> ClipDecoder::OpenMemory(std::vector<uint8_t> bytes)
 {
-    SilenceFfmpeg();
+    SetUpFfmpeg();
     auto source = std::make_unique<Source>();
     source->size = static_cast<int64_t>(bytes.size());
     source->bytes = std::move(bytes);
@@ -309,6 +359,7 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
     s->format->pb = s->io;
     // Only the AVI reader: a file FFmpeg would take for something else is
     // not a clip. On failure FFmpeg frees the context (not our reader).
+    source_->allowance = kMaxHeaderBytes;
     if (avformat_open_input(&s->format, nullptr, av_find_input_format("avi"), nullptr) < 0)
         throw ClipError("not an AVI file");
     // The index as the file gives it: reading packets adds to it.
@@ -319,6 +370,16 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
         const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(st, entries - 1) : nullptr;
         indexEnds.push_back(last ? last->timestamp : AV_NOPTS_VALUE);
     }
+    // The first frames, which FFmpeg reads to learn the streams, may be as
+    // large as the largest frame the streams' sizes allow.
+    maxBytesWithoutFrame_ = kMinBytesWithoutFrame;
+    for (unsigned i = 0; i < s->format->nb_streams; ++i) {
+        const AVCodecParameters* p = s->format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO && SizeAllowed(p->width, p->height))
+            maxBytesWithoutFrame_ =
+                std::max(maxBytesWithoutFrame_, kMinBytesWithoutFrame + 4 * static_cast<int64_t>(p->width) * p->height);
+    }
+    source_->allowance = kMaxHeaderBytes + maxBytesWithoutFrame_;
     if (avformat_find_stream_info(s->format, nullptr) < 0)
         throw ClipError("the AVI file's streams cannot be read");
 
@@ -342,7 +403,7 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
         throw ClipError("out of memory");
     if (avcodec_parameters_to_context(s->codec, video->codecpar) < 0)
         throw ClipError("the clip's video cannot be decoded");
-    // One thread: the window's own; frames are small.
+    // One thread, the caller's: frames are small.
     s->codec->thread_count = 1;
     s->codec->max_pixels = kMaxClipPixels;
     if (avcodec_open2(s->codec, decoder, nullptr) < 0)
@@ -356,7 +417,10 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
     // base, the header's scale / rate (FFmpeg puts its own rate in place of
     // a zero one).
     frameDuration_ = FrameDurationForRate(video->time_base.den, video->time_base.num);
+    maxBytesWithoutFrame_ =
+        kMinBytesWithoutFrame + 4 * static_cast<int64_t>(video->codecpar->width) * video->codecpar->height;
     source_->readEnd = source_->size;
+    source_->allowance = maxBytesWithoutFrame_;
     stream_ = std::move(s);
 }
 
@@ -369,8 +433,10 @@ bool ClipDecoder::DecodeNext()
         if (received == 0) {
             const bool shown = s.Convert(rgba_, width_, height_);
             av_frame_unref(s.frame);
-            if (shown)
+            if (shown) {
+                source_->allowance = maxBytesWithoutFrame_;
                 return true;
+            }
             continue;
         }
         if (received == AVERROR_EOF)
@@ -402,18 +468,31 @@ bool ClipDecoder::DecodeNext()
 
 bool ClipDecoder::Next()
 {
+    if (FramesKept()) {
+        const int64_t next = frameIndex_ + 1 < static_cast<int64_t>(kept_.size()) ? frameIndex_ + 1 : 0;
+        if (next == 0)
+            ++repeats_;
+        ShowKept(next);
+        return true;
+    }
     if (!stream_)
         return false;
-    if (framesPerPass_ == 1) {
-        ++repeats_;  // a still picture: nothing to decode again
-        return true;
-    }
     if (DecodeNext()) {
         ++frameIndex_;
+        KeepFrame();
         return true;
     }
+    if (source_->interrupted.load(std::memory_order_relaxed))
+        return false;  // not the pass's end: what was kept is not all
     if (framesPerPass_ == 0)
         framesPerPass_ = frameIndex_ + 1;
+    if (keeping_ && static_cast<int64_t>(kept_.size()) == frameIndex_ + 1) {
+        // Every frame is kept: the clip is not read again.
+        stream_.reset();
+        ShowKept(0);
+        ++repeats_;
+        return true;
+    }
     if (!Rewind())
         return false;
     ++repeats_;
@@ -422,9 +501,15 @@ bool ClipDecoder::Next()
 
 bool ClipDecoder::Rewind()
 {
+    if (FramesKept()) {
+        ShowKept(0);
+        return true;
+    }
     // Opened again rather than sought: after a seek FFmpeg keeps the palette
     // that the clip's last palette change set, and the first frames of the
     // repeat would show in the wrong colours.
+    kept_.clear();
+    keptBytes_ = 0;
     try {
         OpenStream();
     } catch (const ClipError&) {
@@ -436,7 +521,34 @@ bool ClipDecoder::Rewind()
         return false;
     }
     frameIndex_ = 0;
+    KeepFrame();
     return true;
+}
+
+void ClipDecoder::KeepFrame()
+{
+    if (!keeping_)
+        return;
+    const auto bytes = static_cast<int64_t>(rgba_.size());
+    if (static_cast<int64_t>(kept_.size()) != frameIndex_ || keptBytes_ + bytes > kMaxKeptBytes) {
+        // Too long to keep (or not a pass from its start): it is read at
+        // every repeat, as ever.
+        keeping_ = false;
+        kept_ = {};
+        keptBytes_ = 0;
+        return;
+    }
+    kept_.push_back(KeptFrame{width_, height_, rgba_});
+    keptBytes_ += bytes;
+}
+
+void ClipDecoder::ShowKept(int64_t index)
+{
+    const KeptFrame& frame = kept_[static_cast<size_t>(index)];
+    width_ = frame.width;
+    height_ = frame.height;
+    rgba_ = frame.rgba;
+    frameIndex_ = index;
 }
 
 }  // namespace vb

@@ -16,6 +16,14 @@
 //   one the file's index lists last or, without an index, the one its
 //   header's frame count ends on (the file's end when it gives neither):
 //   whatever follows the clip's frames in the file is never read.
+// - Whatever the file's sizes, counts and index say, reading is bounded:
+//   opening reads at most kMaxHeaderBytes for the header and index, and as
+//   much and a frame more for the first frames; a pass ends once it has read
+//   kMinBytesWithoutFrame and the largest frame of the clip's size (4 bytes a
+//   pixel) without a frame to show (a chunk that claims more is cut there).
+//   FFmpeg allocates at most kMaxFfmpegBlock at a time.
+// - A clip whose frames all fit in kMaxKeptBytes keeps them after its first
+//   pass: its repeats read and decode nothing.
 // - Each frame lasts FrameDuration(): one period of the clip's frame rate,
 //   kept between kMinFrameDuration and kMaxFrameDuration; a clip without a
 //   usable rate plays at kDefaultFrameDuration.
@@ -43,6 +51,15 @@ inline constexpr std::chrono::microseconds kMaxFrameDuration{10'000'000};
 inline constexpr std::chrono::microseconds kDefaultFrameDuration{66'667};
 inline constexpr int kMaxClipSide = 4096;
 inline constexpr int64_t kMaxClipPixels = 4096LL * 2048;
+// The header and index of a clip of a million frames.
+inline constexpr int64_t kMaxHeaderBytes = 16LL << 20;
+// What may lie between two frames beside a frame itself (a sound chunk of a
+// few seconds, padding for alignment).
+inline constexpr int64_t kMinBytesWithoutFrame = 1LL << 20;
+// Twice the largest frame: its packet and its decoded picture.
+inline constexpr size_t kMaxFfmpegBlock = 2 * 4 * static_cast<size_t>(kMaxClipPixels);
+// Twice the package's longest clip.
+inline constexpr int64_t kMaxKeptBytes = 32LL << 20;
 
 // Why a clip could not be opened, in words.
 class ClipError : public std::runtime_error {
@@ -80,6 +97,13 @@ public:
     // The bytes read from the clip's file or memory since it was opened:
     // what opening and playing it cost.
     int64_t BytesRead() const;
+    // Whether every frame of the clip is kept: Next() and Rewind() read and
+    // decode nothing any more.
+    bool FramesKept() const { return !kept_.empty() && !stream_; }
+    // Stops reading the clip for good, from any thread: a Next() or Rewind()
+    // running on another thread ends soon, and later ones that would read
+    // fail. The frames kept stay playable.
+    void Interrupt();
 
     // Shows the next frame, or after the last frame the first again. False
     // when no frame can be decoded any more; the current frame stays.
@@ -98,6 +122,10 @@ private:
     void OpenStreamReadingTo(int64_t end);
     // Decodes the next frame of the pass into rgba_; false at its end.
     bool DecodeNext();
+    // Keeps the frame just decoded while the pass may still be kept whole.
+    void KeepFrame();
+    // Shows kept frame `index`.
+    void ShowKept(int64_t index);
 
     std::unique_ptr<Source> source_;
     std::unique_ptr<Stream> stream_;
@@ -108,6 +136,18 @@ private:
     int64_t frameIndex_ = 0;
     int64_t repeats_ = 0;
     int64_t framesPerPass_ = 0;
+    // What a pass may read without a frame to show (see above).
+    int64_t maxBytesWithoutFrame_ = kMinBytesWithoutFrame;
+    // The frames of the pass decoded so far from its first frame, while they
+    // fit in kMaxKeptBytes; all of them once the stream is closed.
+    struct KeptFrame {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    std::vector<KeptFrame> kept_;
+    int64_t keptBytes_ = 0;
+    bool keeping_ = true;
 };
 
 // A frame duration for a rate of num / den frames a second: one period,

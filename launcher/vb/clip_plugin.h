@@ -25,7 +25,7 @@ namespace vb {
 
 // Raise with every change to Clip, ClipLibrary or ClipOpening: a plugin of
 // another version is refused rather than called.
-inline constexpr int kClipPluginVersion = 1;
+inline constexpr int kClipPluginVersion = 2;
 
 // The clip's methods, one a line: result, name, parameters in parentheses,
 // the arguments that pass them on in parentheses, and const for a method
@@ -39,8 +39,10 @@ inline constexpr int kClipPluginVersion = 1;
     METHOD(int64_t, Repeats, (), (), const)                         \
     METHOD(int64_t, FramesPerPass, (), (), const)                   \
     METHOD(int64_t, BytesRead, (), (), const)                       \
+    METHOD(bool, FramesKept, (), (), const)                         \
     METHOD(bool, Next, (), (), )                                    \
-    METHOD(bool, Rewind, (), (), )
+    METHOD(bool, Rewind, (), (), )                                  \
+    METHOD(void, Interrupt, (), (), )
 
 // An open clip: ClipDecoder's methods of the same names.
 class Clip {

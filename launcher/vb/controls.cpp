@@ -304,22 +304,22 @@ Animation::~Animation()
 
 bool Animation::Running() const
 {
-    return !dying_ && playing_ && clip_ && Parent().IsLoaded() && !ProgramIsEnding();
+    return !dying_ && playing_ && player_ && Parent().IsLoaded() && !ProgramIsEnding();
 }
 
 std::chrono::microseconds Animation::FramePeriod() const
 {
-    return clip_ ? clip_->FrameDuration() : std::chrono::microseconds(0);
+    return player_ ? player_->FrameDuration() : std::chrono::microseconds(0);
 }
 
 int64_t Animation::FrameIndex() const
 {
-    return clip_ ? clip_->FrameIndex() : -1;
+    return player_ ? player_->Shown().index : -1;
 }
 
 int64_t Animation::Repeats() const
 {
-    return clip_ ? clip_->Repeats() : 0;
+    return player_ ? player_->Shown().repeats : 0;
 }
 
 void Animation::Open(std::string_view file)
@@ -330,8 +330,11 @@ void Animation::Open(std::string_view file)
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         Raise(err::FileNotFound);
+    const Toolkit* toolkit = ActiveToolkit();
+    const auto mode = toolkit && toolkit->DecodesClipsInBackground() ? ClipPlayer::Mode::Background
+                                                                       : ClipPlayer::Mode::Inline;
     try {
-        clip_ = OpenClipFile(path);
+        player_ = std::make_unique<ClipPlayer>(OpenClipFile(path), mode);
     } catch (const ClipError&) {
         Raise(err::InvalidFileFormat);
     }
@@ -342,11 +345,11 @@ void Animation::Open(std::string_view file)
 
 void Animation::Play()
 {
-    if (!clip_)
+    if (!player_)
         Raise(err::InvalidCall);
     // Play starts at the first frame, also when the clip has moved on; a
     // clip that cannot go back stops at its next frame (NextFrame).
-    if (clip_->FrameIndex() != 0 && clip_->Rewind())
+    if (player_->Shown().index != 0 && player_->Restart())
         ShowFrame();
     SetPlaying(true);
     PropertyChanged(Prop::AnimationState);
@@ -354,8 +357,8 @@ void Animation::Play()
 
 void Animation::Close()
 {
-    const bool wasOpen = clip_ != nullptr;
-    clip_.reset();
+    const bool wasOpen = player_ != nullptr;
+    player_.reset();
     file_.clear();
     frame_ = vb::Picture();
     area_ = vb::Picture();
@@ -368,13 +371,17 @@ void Animation::NextFrame()
 {
     if (!Running())
         return;
-    if (!clip_->Next()) {
+    switch (player_->Advance()) {
+    case ClipPlayer::Step::Shown:
+        ShowFrame();
+        PropertyChanged(Prop::AnimationState);
+        break;
+    case ClipPlayer::Step::NotReady: break;  // the frame shown stays a tick longer
+    case ClipPlayer::Step::Ended:
         // Nothing can be decoded any more: the last frame stays.
         SetPlaying(false);
-        return;
+        break;
     }
-    ShowFrame();
-    PropertyChanged(Prop::AnimationState);
 }
 
 void Animation::SetPlaying(bool playing)
@@ -382,13 +389,25 @@ void Animation::SetPlaying(bool playing)
     // The toolkit hears of every Play, so that a clip played again counts
     // its frames from now.
     playing_ = playing;
+    SyncPlayer();
     if (Toolkit* toolkit = ActiveToolkit())
         toolkit->AnimationChanged(*this);
 }
 
+void Animation::SyncPlayer()
+{
+    if (!player_)
+        return;
+    if (Running())
+        player_->Play();
+    else
+        player_->Pause();
+}
+
 void Animation::ShowFrame()
 {
-    frame_ = vb::Picture::FromRgba(clip_->Width(), clip_->Height(), clip_->Rgba());
+    const ClipFrame& shown = player_->Shown();
+    frame_ = vb::Picture::FromRgba(shown.width, shown.height, shown.rgba);
     ComposeArea();
 }
 
@@ -414,6 +433,7 @@ void Animation::FormStateChanged()
 {
     if (!Parent().IsLoaded())
         Close();
+    SyncPlayer();
     if (Toolkit* toolkit = ActiveToolkit())
         toolkit->AnimationChanged(*this);
 }

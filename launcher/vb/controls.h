@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vb/clip_loader.h"
+#include "vb/clip_player.h"
 #include "vb/forms.h"
 
 #include <chrono>
@@ -191,8 +192,11 @@ private:
 // clip plugin cannot be loaded (vb/clip_loader.h). Play plays the open clip
 // from its first frame, repeating until Close (5 when no clip is open).
 // Frames advance on the toolkit's clock, one per period of the clip's rate
-// (see vb/clip.h for the limits). Where no clip pixel lies the area shows the
-// window's background. Unloading the form closes the clip.
+// (see vb/clip.h for the limits); where the toolkit has them read and
+// decoded on a thread of their own (see vb/clip_player.h), a frame that is
+// not ready when its time comes shows at a later tick. Where no clip pixel
+// lies the area shows the window's background. Unloading the form closes the
+// clip.
 class Animation : public Control {
 public:
     Animation(ControlContainer& container, std::string name, Rect layout);
@@ -232,9 +236,11 @@ private:
     void ShowFrame();
     void ComposeArea();
     void SetPlaying(bool playing);
+    // The player's thread runs while the clip does.
+    void SyncPlayer();
 
     std::string file_;
-    std::unique_ptr<Clip> clip_;
+    std::unique_ptr<ClipPlayer> player_;
     vb::Picture frame_;
     vb::Picture area_;
     bool playing_ = false;

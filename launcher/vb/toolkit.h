@@ -54,6 +54,11 @@ public:
     // A clip control started or stopped playing, its form was loaded or
     // unloaded, or it is going: Running() says whether its clock runs now.
     virtual void AnimationChanged(Animation&) = 0;
+    // Whether playing clips read and decode their frames on threads of their
+    // own, so that the window's thread never waits on a file (real windows),
+    // or when the clock asks for each frame, so that a virtual clock steps
+    // them exactly (tests).
+    virtual bool DecodesClipsInBackground() const { return false; }
     // Starts a program that Shell has found; returns its task id.
     virtual int64_t StartProgram(const ProgramStart&) = 0;
     // The program is ending: take every window off the screen.

@@ -2,13 +2,16 @@
 # The clip control on the real toolkit under X: a clip made by Debian's ffmpeg
 # (larger than the control's 321 x 241 area, so that it is cut) plays in a
 # window; two screenshots half a second apart differ inside the area and
-# nowhere else, and beside the area the window's background shows.
+# nowhere else, and beside the area the window's background shows. Each
+# frame redraws the area alone: every rectangle the X server draws into the
+# window while the clip plays (its Damage extension tells) is the area.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
 test_name=vb_clip
 source "$(dirname "$0")/korrindemo_common.inc"
 program="$binary_dir/tests/e2e_launcher_clipplay"
+watcher="$binary_dir/tests/e2e_launcher_redraws"
 
 if ! command -v ffmpeg >/dev/null; then
   echo "vb_clip: skipped, the ffmpeg command is not installed"
@@ -50,6 +53,15 @@ done
 [ "$(pixel "$work/first.png" $((ax + aw - 1)) $((ay + 10)))" != "192,192,192" ] ||
   [ "$(pixel "$work/second.png" $((ax + aw - 1)) $((ay + 10)))" != "192,192,192" ] ||
   fail "the area's last column shows the background, not the clip"
+
+# A second of frames, each drawn as one rectangle: the area.
+window=$(window_of ClipPlayer)
+redraws=$("$watcher" redraws "$window" 1 $ax $ay $aw $ah) || fail "the redraw watcher failed"
+echo "$redraws"
+read -r rectangles pixels outside < <(sed -E 's/redrawn ([0-9]+) rectangles, ([0-9]+) pixels, ([0-9]+) pixels outside.*/\1 \2 \3/' <<<"$redraws")
+[ "$rectangles" -ge 5 ] || fail "only $rectangles rectangles were drawn in a second of a clip of ten frames a second"
+[ "$outside" = 0 ] || fail "$outside pixels outside the clip's area were drawn"
+[ "$pixels" = $((rectangles * aw * ah)) ] || fail "$pixels pixels in $rectangles rectangles: not each the whole area"
 
 await_end
 await_line "^ended$"

@@ -3,16 +3,19 @@
 // pixel conversion and the copy into the control's area.
 #include "vb/clip.h"
 
+#include "avi_edit.h"
 #include "avi_write.h"
 #include "vb_clip_test_support.h"
 #include "vb_test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -560,6 +563,150 @@ TEST(ClipDecoder, HeaderCountsAndSizesThatLieNeitherLoseNorInventFrames)
             for (size_t f = 0; f < frames.size(); ++f)
                 EXPECT_TRUE(frames[f] == all[f]) << "pass " << pass << " frame " << f;
         }
+    }
+}
+
+// ------------------------------------------------------------ damaged clips
+
+// Clips whose header, index, RIFF or chunk sizes lie, followed by zeros up
+// to half a gigabyte or four (sparse), as korrin::DamageAvi makes them.
+// Played for 12 s of their frames, each reads at most kMostBytesIn12s, shows
+// the clip's own frames (all of them, but where a frame's chunk lies), and
+// stays within kMostExtraPeakKib of the plain clip's peak memory.
+constexpr int64_t kMostBytesIn12s = 64LL << 20;
+constexpr long kMostExtraPeakKib = 100L << 10;
+const uintmax_t kDamagePaddings[] = {512ull << 20, 4ull << 30};
+
+struct PlayedFor12s {
+    Frames pass;        // the frames of the first pass
+    int64_t bytes = 0;  // read from the opening to the end
+};
+
+PlayedFor12s PlayFor12s(const std::string& path)
+{
+    auto clip = vb::ClipDecoder::OpenFile(path);
+    PlayedFor12s out;
+    out.pass.push_back(clip->Rgba());
+    const int64_t frames = std::chrono::seconds(12) / clip->FrameDuration();
+    for (int64_t f = 1; f < frames && clip->Next(); ++f)
+        if (clip->Repeats() == 0)
+            out.pass.push_back(clip->Rgba());
+    out.bytes = clip->BytesRead();
+    return out;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+long StatusKib(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    long value = -1;
+    while (status >> word)
+        if (word == key && status >> value)
+            break;
+    return value;
+}
+
+// What opening the clip and playing it for 12 s of its frames adds to a
+// process's peak memory, in KiB: measured in a child of this process, whose
+// peak starts from what it shares with this one.
+long PeakKibOfPlaying(const std::string& path)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        const long start = StatusKib("VmRSS:");
+        try {
+            PlayFor12s(path);
+        } catch (...) {
+        }
+        const long grown = StatusKib("VmHWM:") - start;
+        _exit(write(pipeEnds[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long grown = -1;
+    if (child < 0 || read(pipeEnds[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        grown = -1;
+    return grown;
+}
+
+void ExpectDamageIsBounded(const std::string& plainPath)
+{
+    const PlayedFor12s plain = PlayFor12s(plainPath);
+    const long plainPeak = PeakKibOfPlaying(plainPath);
+    ASSERT_GE(plainPeak, 0);
+    const std::string damagedPath = plainPath + ".damaged.avi";
+    const std::string text = vbtest::ReadText(plainPath);
+    const Bytes clip(text.begin(), text.end());
+    for (const uintmax_t padding : kDamagePaddings) {
+        for (const std::string& kind : korrin::AviDamageKinds()) {
+            SCOPED_TRACE(kind + " followed by zeros to " + std::to_string(padding >> 20) + " MiB");
+            const Bytes damaged = korrin::DamageAvi(clip, kind, padding);
+            vbtest::WriteFile(damagedPath, damaged);
+            std::filesystem::resize_file(damagedPath, padding);
+            PlayedFor12s played;
+            try {
+                played = PlayFor12s(damagedPath);
+            } catch (const vb::ClipError& e) {
+                ADD_FAILURE() << "did not open: " << e.what();
+                continue;
+            }
+            EXPECT_LE(played.bytes, kMostBytesIn12s);
+            if (kind.rfind("chunk-", 0) == 0) {
+                // The lying chunk's frame is lost, and the frames that build
+                // on it (Video-1's, Cinepak's) show as FFmpeg decodes them.
+                ASSERT_FALSE(played.pass.empty());
+                EXPECT_TRUE(played.pass[0] == plain.pass[0]);
+                EXPECT_LE(played.pass.size(), plain.pass.size());
+            } else {
+                EXPECT_EQ(played.pass.size(), plain.pass.size());
+                EXPECT_TRUE(played.pass == plain.pass);
+            }
+            const long peak = PeakKibOfPlaying(damagedPath);
+            EXPECT_GE(peak, 0);
+            EXPECT_LE(peak, plainPeak + kMostExtraPeakKib) << "the plain clip's peak: " << plainPeak << " KiB";
+        }
+    }
+    std::filesystem::remove(damagedPath);
+}
+
+TEST(ClipDecoderDamaged, ClipsOfOurWriterReadLittleAndShowTheirFrames)
+{
+    Frames indices;
+    for (int f = 0; f < 12; ++f)
+        indices.push_back(cliptest::MixedIndices(321, 241, 90 + f));
+    const Bytes palette = cliptest::RampPalette();
+    vbtest::TempDir dir;
+    for (bool rle : {true, false}) {
+        SCOPED_TRACE(rle ? "run-length" : "raw");
+        const std::string path = dir / "clip.avi";
+        vbtest::WriteFile(path, korrin::EncodeAvi8(321, 241, 12, 1, indices, palette.data(), 256, rle));
+        ExpectDamageIsBounded(path);
+    }
+}
+
+TEST_F(ClipDecoderFfmpeg, ClipsOfFfmpegReadLittleAndShowTheirFrames)
+{
+    const struct {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"Video-1", "-f lavfi -i testsrc=size=324x244:rate=12 -frames:v 12 -c:v msvideo1"},
+        {"Cinepak", "-f lavfi -i testsrc=size=324x244:rate=12 -frames:v 12 -c:v cinepak"},
+        {"raw", "-f lavfi -i testsrc=size=324x244:rate=12 -frames:v 12 -c:v rawvideo -pix_fmt bgr24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ / "clip.avi";
+        ASSERT_TRUE(cliptest::FfmpegMake(c.arguments, path));
+        ExpectDamageIsBounded(path);
     }
 }
 

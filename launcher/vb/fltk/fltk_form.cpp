@@ -1,3 +1,6 @@
+// The window's native side (Fl_X: its back buffer and damaged region) is
+// read where a clip frame is copied to the screen alone.
+#define FL_INTERNALS
 #include "vb/fltk/fltk_form.h"
 
 #include "vb/controls.h"
@@ -326,6 +329,29 @@ void DetachIf(Fl_Widget* widget)
         w->Detach();
 }
 
+// Whether the only widgets of the group that must be drawn again are clip
+// controls (which draw inside their own box); their boxes are added to the
+// rectangle x0, y0 to x1, y1.
+bool OnlyClipsDamaged(Fl_Group& group, int& x0, int& y0, int& x1, int& y1)
+{
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (!child->damage() || !child->visible())
+            continue;
+        if (dynamic_cast<const AnimationWidget*>(child)) {
+            x0 = std::min(x0, child->x());
+            y0 = std::min(y0, child->y());
+            x1 = std::max(x1, child->x() + child->w());
+            y1 = std::max(y1, child->y() + child->h());
+            continue;
+        }
+        Fl_Group* inner = child->as_group();
+        if (!inner || child->damage() != FL_DAMAGE_CHILD || !OnlyClipsDamaged(*inner, x0, y0, x1, y1))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ window
@@ -352,6 +378,40 @@ public:
     {
         peer_ = nullptr;
         form_ = nullptr;
+    }
+
+    // A clip's next frame changes its control's box alone: that box is drawn
+    // into the back buffer and copied to the window, where FLTK would copy
+    // (or swap) the whole window. Anything else is drawn as FLTK does.
+    void flush() override
+    {
+        Fl_X* native = Fl_X::i(this);
+        int x0 = w(), y0 = h(), x1 = 0, y1 = 0;
+        if (!native || !native->other_xid || native->backbuffer_bad || damage() != FL_DAMAGE_CHILD ||
+            !OnlyClipsDamaged(*this, x0, y0, x1, y1)) {
+            Fl_Double_Window::flush();
+            return;
+        }
+        // The region FLTK gathered is the damaged widgets' boxes: they are
+        // drawn whole.
+        if (native->region) {
+            XDestroyRegion(native->region);
+            native->region = nullptr;
+        }
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, w());
+        y1 = std::min(y1, h());
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        make_current();
+        fl_push_clip(x0, y0, x1 - x0, y1 - y0);
+        fl_window = native->other_xid;
+        draw();
+        fl_window = native->xid;
+        fl_pop_clip();
+        XCopyArea(fl_display, native->other_xid, native->xid, fl_gc, x0, y0, static_cast<unsigned>(x1 - x0),
+                  static_cast<unsigned>(y1 - y0), x0, y0);
     }
 
     int handle(int event) override

@@ -31,8 +31,8 @@ double Seconds(std::chrono::microseconds duration)
     return static_cast<double>(duration.count()) / 1e6;
 }
 
-// A playing clip's next frame, decoded here on the window's thread: a frame
-// of the era's clips takes well under a millisecond.
+// A playing clip's next frame, when its player's thread has it ready: the
+// window's thread never decodes.
 void AnimationCallback(void* data)
 {
     auto* clip = static_cast<Animation*>(data);

@@ -36,6 +36,7 @@ public:
     void MessageBox(const std::string& text, const std::string& title) override;
     void TimerChanged(Timer&) override;
     void AnimationChanged(Animation&) override;
+    bool DecodesClipsInBackground() const override { return true; }
     int64_t StartProgram(const ProgramStart&) override;
     void ProgramEnding() override;
 };

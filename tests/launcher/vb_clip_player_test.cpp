@@ -1,0 +1,168 @@
+// The clip player: its background thread gives the frames the decoder gives,
+// in order, runs only while the clip plays and not once the clip's frames are
+// kept, and a restart shows the first frame at the next step.
+#include "vb/clip_player.h"
+
+#include "vb/clip.h"
+#include "vb/clip_plugin.h"
+
+#include "avi_write.h"
+#include "vb_clip_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using vb::ClipPlayer;
+
+// A clip of `frames` frames; 1024 x 1024 frames are too many to keep past 8.
+Bytes Clip(int side, int frames)
+{
+    std::vector<Bytes> indices;
+    for (int f = 0; f < frames; ++f)
+        indices.push_back(cliptest::MixedIndices(side, side, 30 + f));
+    const Bytes palette = cliptest::RampPalette();
+    return korrin::EncodeAvi8(side, side, 15, 1, indices, palette.data(), 256, true);
+}
+
+// The clip through the decoder linked into the test, as the plugin gives it.
+std::unique_ptr<vb::Clip> OpenClip(Bytes bytes)
+{
+    vb::ClipOpening opening = vb::DecoderLibrary().OpenMemory(std::move(bytes));
+    if (!opening.clip)
+        throw vb::ClipError(opening.error);
+    return std::move(opening.clip);
+}
+
+int Threads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// Steps until a frame shows; the thread is given up to ten seconds.
+ClipPlayer::Step StepToNextFrame(ClipPlayer& player)
+{
+    for (int tries = 0; tries < 10'000; ++tries) {
+        const ClipPlayer::Step step = player.Advance();
+        if (step != ClipPlayer::Step::NotReady)
+            return step;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "no frame was made ready";
+    return ClipPlayer::Step::Ended;
+}
+
+struct Shown {
+    Bytes rgba;
+    int64_t index;
+    int64_t repeats;
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> Play(ClipPlayer& player, int steps)
+{
+    std::vector<Shown> out{{player.Shown().rgba, player.Shown().index, player.Shown().repeats}};
+    player.Play();
+    for (int s = 0; s < steps; ++s) {
+        EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+        out.push_back({player.Shown().rgba, player.Shown().index, player.Shown().repeats});
+    }
+    return out;
+}
+
+TEST(ClipPlayer, TheThreadGivesTheFramesInOrderAsTheClockWouldStepThem)
+{
+    const struct {
+        const char* name;
+        Bytes clip;
+        int frames;
+    } cases[] = {
+        {"kept after its first pass", Clip(64, 5), 5},
+        {"too long to keep", Clip(1024, 9), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipPlayer inlinePlayer(OpenClip(c.clip), ClipPlayer::Mode::Inline);
+        ClipPlayer background(OpenClip(c.clip), ClipPlayer::Mode::Background);
+        const int steps = 2 * c.frames + 2;
+        const std::vector<Shown> want = Play(inlinePlayer, steps);
+        EXPECT_EQ(want.back().repeats, 2);
+        EXPECT_TRUE(Play(background, steps) == want);
+    }
+}
+
+TEST(ClipPlayer, TheThreadRunsOnlyWhileTheClipPlaysAndNotOnceItsFramesAreKept)
+{
+    const int idle = Threads();
+    {
+        ClipPlayer player(OpenClip(Clip(1024, 9)), ClipPlayer::Mode::Background);
+        EXPECT_EQ(Threads(), idle) << "opened, not playing";
+        player.Play();
+        EXPECT_EQ(Threads(), idle + 1) << "playing";
+        StepToNextFrame(player);
+        player.Pause();
+        EXPECT_EQ(Threads(), idle) << "paused";
+        player.Play();
+        EXPECT_EQ(Threads(), idle + 1) << "playing again";
+    }
+    EXPECT_EQ(Threads(), idle) << "closed while playing";
+
+    ClipPlayer kept(OpenClip(Clip(64, 3)), ClipPlayer::Mode::Background);
+    kept.Play();
+    for (int s = 0; s < 3; ++s)
+        StepToNextFrame(kept);
+    EXPECT_EQ(kept.Shown().repeats, 1);
+    EXPECT_EQ(Threads(), idle) << "every frame kept";
+    StepToNextFrame(kept);
+    EXPECT_EQ(kept.Shown().index, 1);
+    EXPECT_EQ(Threads(), idle);
+}
+
+TEST(ClipPlayer, ARestartShowsTheFirstFrameAtTheNextStep)
+{
+    const Bytes clip = Clip(1024, 9);
+    ClipPlayer player(OpenClip(clip), ClipPlayer::Mode::Background);
+    const Bytes first = player.Shown().rgba;
+    player.Play();
+    for (int s = 0; s < 3; ++s)
+        StepToNextFrame(player);
+    ASSERT_EQ(player.Shown().index, 3);
+    EXPECT_FALSE(player.Restart()) << "the first frame is not shown at once";
+    EXPECT_EQ(player.Shown().index, 3);
+    EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+    EXPECT_EQ(player.Shown().index, 0);
+    EXPECT_TRUE(player.Shown().rgba == first);
+    EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+    EXPECT_EQ(player.Shown().index, 1);
+}
+
+TEST(ClipPlayer, ARestartWhilePausedAsTheFramesBecameKeptStillShowsTheFirstFrame)
+{
+    ClipPlayer player(OpenClip(Clip(64, 3)), ClipPlayer::Mode::Background);
+    player.Play();
+    StepToNextFrame(player);
+    StepToNextFrame(player);
+    ASSERT_EQ(player.Shown().index, 2);
+    // The thread goes on to the pass's end, where every frame is kept (a
+    // frame of 64 x 64 takes it well under a millisecond).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    player.Pause();
+    EXPECT_FALSE(player.Restart());
+    player.Play();
+    EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+    EXPECT_EQ(player.Shown().index, 0);
+    EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
+    EXPECT_EQ(player.Shown().index, 1);
+}
+
+}  // namespace
