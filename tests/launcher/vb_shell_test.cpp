@@ -91,7 +91,7 @@ protected:
             WriteProgram(outside / name, recorder);
         }
         std::filesystem::create_directory_symlink(outside.path(), dir / "demo3/link");
-        chdir((dir / "demo3").c_str());
+        ASSERT_EQ(chdir((dir / "demo3").c_str()), 0);
     }
 
     // Waits for a started program's record file to be written.
@@ -166,7 +166,7 @@ TEST_F(ShellTest, AProgramLinkedFromOutsideThePackageIsNeverStarted)
     vbtest::fs::create_symlink(vbtest::fs::relative(outside / "evil_kest", dir / "demo4"), dir / "demo4/KEST_W95");
     MakeDir(outside / "sub");
     vbtest::fs::create_directory_symlink(outside / "sub", dir / "demo4/link");
-    chdir((dir / "demo4").c_str());
+    ASSERT_EQ(chdir((dir / "demo4").c_str()), 0);
 
     const std::string refused[] = {
         "daruzad",                           // an absolute link to outside
@@ -195,14 +195,14 @@ TEST_F(ShellTest, AProgramLinkedFromOutsideThePackageIsNeverStarted)
 TEST_F(ShellTest, ABareNameFindsNothingWhileTheCurrentDirectoryIsOutsideThePackage)
 {
     // A failed folder change leaves the launcher wherever the user started it.
-    chdir(outside.path().c_str());
+    ASSERT_EQ(chdir(outside.path().c_str()), 0);
     for (const char* name : {"setup", "KEST_W95", "regedit"})
         EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), 53) << name;
     EXPECT_EQ(vb::FindProgram(dir.path() + "\\demo3\\KEST_W95"), dir / "demo3/KEST_W95")
         << "a path into the package still works";
 
     // The package folder itself counts as inside.
-    chdir(dir.path().c_str());
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     EXPECT_EQ(vb::FindProgram("demo3\\regedit"), dir / "demo3/regedit");
 }
 
@@ -240,7 +240,7 @@ TEST_F(ShellTest, ABlankEndsAnUnquotedProgramNameWhateverFollows)
     // Neither "my programs\the tool" unquoted nor a planted "regedit /s"
     // (a folder "regedit " holding a program "s") is ever taken for the program.
     WriteProgram(dir / "demo5/regedit /s", recorder);
-    chdir((dir / "demo5").c_str());
+    ASSERT_EQ(chdir((dir / "demo5").c_str()), 0);
     EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("regedit /s rvdemo.reg", 2); }), 53);
     EXPECT_EQ(ErrorNumberOf([] { vb::Shell("regedit /s rvdemo.reg", 2); }), 53);
     EXPECT_EQ(ErrorNumberOf([&] { vb::PrepareProgramStart(dir.path() + "\\my programs\\the tool x", 1); }), 53);
