@@ -213,6 +213,8 @@ protected:
 
 int main(int argc, char** argv)
 {
+    // The decoder linked in: what is measured is the clips, not the loading.
+    vb::UseClipLibrary(vb::DecoderLibrary());
     for (const char* kind : kKinds) {
         benchmark::RegisterBenchmark((std::string("BM_OpenAndShowFirstFrame/") + kind).c_str(), BM_OpenAndShowFirstFrame,
                                      std::string(kind))

@@ -9,6 +9,7 @@
 # the manual pages.
 #
 #   lib/games/korrindemo/                     the package folder
+#   lib/games/korrindemo/clip_decoder.so      the clip plugin (KORRIN_CLIP_PLUGIN)
 #   games/korrindemo, games/KEST_W95          the commands
 #   share/applications/<id>.desktop           the menu entry
 #   share/icons/hicolor/<n>x<n>/apps/<id>.png the icon, n = 16 ... 256
@@ -26,6 +27,10 @@ file(MAKE_DIRECTORY ${staged})
 # the empty ones too (their presence shows the Demo4 and Demo5 buttons).
 install(TARGETS korrindemo RUNTIME DESTINATION ${KORRIN_INSTALL_FOLDER})
 install(TARGETS KEST_W95 RUNTIME DESTINATION ${KORRIN_INSTALL_FOLDER}/demo3)
+# The clip plugin, a shared object that is loaded, not run: not executable,
+# as Debian installs its libraries.
+install(TARGETS korrin_clip_plugin LIBRARY DESTINATION ${KORRIN_INSTALL_FOLDER}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 get_property(package_data GLOBAL PROPERTY KORRIN_PACKAGE_DATA)
 foreach(file IN LISTS package_data)
   file(RELATIVE_PATH relative ${KORRIN_PACKAGE_DIR} ${file})

@@ -1,4 +1,5 @@
-# Assembles the package folder exactly as the launcher expects it. Each program
+# Assembles the package folder exactly as the launcher expects it (with the
+# clip plugin, KORRIN_CLIP_PLUGIN, beside the launcher). Each program
 # or data generator adds itself here once it exists (the generators name their
 # files in the global property KORRIN_PACKAGE_DATA); the folders come first so
 # that a fresh build always has the tree. The install rules (Install.cmake)
@@ -17,6 +18,11 @@ if(TARGET korrindemo)
   add_dependencies(korrin_package korrindemo)
   add_custom_command(TARGET korrin_package POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:korrindemo> ${KORRIN_PACKAGE_DIR}/korrindemo)
+endif()
+if(TARGET korrin_clip_plugin)
+  add_dependencies(korrin_package korrin_clip_plugin)
+  add_custom_command(TARGET korrin_package POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:korrin_clip_plugin> ${KORRIN_PACKAGE_DIR}/${KORRIN_CLIP_PLUGIN})
 endif()
 if(TARGET KEST_W95)
   add_dependencies(korrin_package KEST_W95)

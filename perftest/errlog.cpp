@@ -35,8 +35,8 @@ void LogError(const char* message)
     if (f == nullptr)
         return;
     std::fprintf(f, "%s\n", message);
-    std::fclose(f);
-    ++errorCount;
+    if (LogFileClose(f, kLogFileName))
+        ++errorCount;
 }
 
 void SetFatalExitHook(void (*hook)())

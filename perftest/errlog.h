@@ -10,12 +10,13 @@
 extern int errorCount;
 
 // Appends the message and a line feed to "debug.err" and counts it. When the
-// file cannot be opened (or is no regular file) the message is dropped and
-// not counted; standard error says so once.
+// file cannot be opened (or is no regular file of one name), or the write
+// fails, the message is dropped and not counted; standard error says so once.
 void LogError(const char* message);
 void LogErrorAlt(const char* message);
 
-// Deletes "debug.err"; a missing file is fine. errorCount keeps its value.
+// Deletes "debug.err" when it is the user's own regular file; a missing file
+// is fine, anything else of that name stays. errorCount keeps its value.
 void ClearErrorLog();
 
 // Points the user at the log on standard output when anything was logged:

@@ -390,7 +390,7 @@ void MemDump(const char* fileName)
                      static_cast<int>(r.size), kFileChars, r.file, static_cast<int>(r.line),
                      KindName(r.magic));
     }
-    std::fclose(f);
+    LogFileClose(f, fileName);
     std::free(records);
 }
 

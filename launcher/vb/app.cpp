@@ -18,14 +18,20 @@ AppObject::AppObject() : Path(ProgramFolder()) {}
 
 std::string ProgramFolder()
 {
+    if (std::optional<std::string> folder = ExecutableFolder())
+        return *folder;
+    char* cwd = getcwd(nullptr, 0);
+    std::string here = cwd ? cwd : "/";
+    std::free(cwd);
+    return here;
+}
+
+std::optional<std::string> ExecutableFolder()
+{
     std::string buffer(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0) {
-        char* cwd = getcwd(nullptr, 0);
-        std::string here = cwd ? cwd : "/";
-        std::free(cwd);
-        return here;
-    }
+    if (n <= 0)
+        return std::nullopt;
     buffer.resize(static_cast<size_t>(n));
     const size_t slash = buffer.rfind('/');
     if (slash == std::string::npos || slash == 0)

@@ -1,6 +1,7 @@
 // The program's own facts (App) and its environment (Environ).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ struct AppObject {
 inline AppObject App;
 
 // The folder holding the running program (from /proc/self/exe), in App.Path's
-// form.
+// form; the current folder when /proc/self/exe cannot be read.
 std::string ProgramFolder();
+// The same, but nothing when /proc/self/exe cannot be read.
+std::optional<std::string> ExecutableFolder();
 
 // The folders of a package folder that are not there as folders, in the
 // order asked for. Each name is resolved as the file services resolve it

@@ -331,7 +331,7 @@ void Animation::Open(std::string_view file)
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         Raise(err::FileNotFound);
     try {
-        clip_ = ClipDecoder::OpenFile(path);
+        clip_ = OpenClipFile(path);
     } catch (const ClipError&) {
         Raise(err::InvalidFileFormat);
     }

@@ -3,7 +3,7 @@
 // the clip control.
 #pragma once
 
-#include "vb/clip.h"
+#include "vb/clip_loader.h"
 #include "vb/forms.h"
 
 #include <chrono>
@@ -187,10 +187,11 @@ private:
 // Open takes a clip file (relative names from the current directory), closes
 // the clip open before and shows the new clip's first frame: a missing file
 // raises 53, a file that is not a clip or whose first frame cannot be decoded
-// raises 321, and either leaves the area empty. Play plays the open clip from
-// its first frame, repeating until Close (5 when no clip is open). Frames
-// advance on the toolkit's clock, one per period of the clip's rate (see
-// vb/clip.h for the limits). Where no clip pixel lies the area shows the
+// raises 321, and either leaves the area empty; so does every clip when the
+// clip plugin cannot be loaded (vb/clip_loader.h). Play plays the open clip
+// from its first frame, repeating until Close (5 when no clip is open).
+// Frames advance on the toolkit's clock, one per period of the clip's rate
+// (see vb/clip.h for the limits). Where no clip pixel lies the area shows the
 // window's background. Unloading the form closes the clip.
 class Animation : public Control {
 public:
@@ -233,7 +234,7 @@ private:
     void SetPlaying(bool playing);
 
     std::string file_;
-    std::unique_ptr<ClipDecoder> clip_;
+    std::unique_ptr<Clip> clip_;
     vb::Picture frame_;
     vb::Picture area_;
     bool playing_ = false;

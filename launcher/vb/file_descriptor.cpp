@@ -58,4 +58,9 @@ FileDescriptor OpenRegularFileForReading(const std::string& path, struct stat& i
     return fd;
 }
 
+std::string DescriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 }  // namespace vb

@@ -43,4 +43,8 @@ private:
 // something that is not a regular file (a folder, a FIFO, a device).
 FileDescriptor OpenRegularFileForReading(const std::string& path, struct stat& info);
 
+// The name under /proc that stands for an open descriptor ("/proc/self/fd/N"):
+// a way to name a file that has no name, or whose name may have changed.
+std::string DescriptorPath(int fd);
+
 }  // namespace vb

@@ -5,7 +5,9 @@
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,12 @@ int32_t WriteErrorNumber(int error)
     return error == ENOSPC || error == EDQUOT ? err::DiskFull : err::DeviceIO;
 }
 
+// The names of copies on their way: the destination's, this, and six of
+// the letters below.
+constexpr std::string_view kCopySuffix = ".copy-";
+constexpr std::string_view kCopyLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kCopyNameLetters = 6;
+
 // Hands `make` names beside `path` ("PATH.copy-" and six random letters)
 // until it makes something of one that was free, and returns that name.
 // `make` fails with errno EEXIST for a name that is taken; any other failure
@@ -78,14 +86,13 @@ int32_t WriteErrorNumber(int error)
 template <typename Make>
 std::string NameBeside(const std::string& path, Make make)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device entropy;
     std::minstd_rand pick(entropy());
-    std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+    std::uniform_int_distribution<size_t> letter(0, kCopyLetters.size() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = path + ".copy-";
-        for (int i = 0; i < 6; ++i)
-            name += kLetters[letter(pick)];
+        std::string name = path + std::string(kCopySuffix);
+        for (size_t i = 0; i < kCopyNameLetters; ++i)
+            name += kCopyLetters[letter(pick)];
         if (make(name))
             return name;
         if (errno != EEXIST)
@@ -94,18 +101,35 @@ std::string NameBeside(const std::string& path, Make make)
     Raise(err::PathFileAccess);
 }
 
-std::string ProcPath(int fd)
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    return "/proc/self/fd/" + std::to_string(fd);
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // A copy on its way to its destination: a file without a name, which no
 // crash can leave behind, or, where the file system cannot make one, a file
-// of a name of its own beside the destination.
+// of a name of its own beside the destination. Either holds a lock (flock)
+// on its file from the start until the copy has its destination's name, so
+// that the clean-up after crashed copies (RemoveAbandonedCopies) leaves it
+// alone.
 struct PendingCopy {
     FileDescriptor fd;
-    std::string name;  // empty while the file has none
+    FileDescriptor lock;  // the same open file: its lock outlives fd's close
+    std::string name;     // empty while the file has none
 };
+
+// Locks a new copy's file as on its way. False when a clean-up took the file
+// for a crashed copy's in the instant before (it is removing it); a file
+// system without locks leaves every copy alone, so the copy goes on.
+bool MarkOnItsWay(PendingCopy& copy, const std::string& name)
+{
+    copy.lock = FileDescriptor(fcntl(copy.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (flock(copy.fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    struct stat held;
+    struct stat named;
+    return name.empty() || (fstat(copy.fd.get(), &held) == 0 && lstat(name.c_str(), &named) == 0 && SameFile(held, named));
+}
 
 // Opens a file without a name in `folder`. Not valid when the file system
 // (or the kernel) has no such files, or when /proc, through which it gets its
@@ -119,7 +143,7 @@ FileDescriptor CreateUnnamed(const std::string& folder, mode_t mode)
         RaiseForErrno(errno, err::PathNotFound);
     }
     struct stat st;
-    if (lstat(ProcPath(fd.get()).c_str(), &st) != 0)
+    if (lstat(DescriptorPath(fd.get()).c_str(), &st) != 0)
         fd.close();
     return fd;
 }
@@ -131,13 +155,71 @@ PendingCopy CreateCopyBeside(const std::string& path, const std::string& folder,
 {
     PendingCopy copy;
     copy.fd = CreateUnnamed(folder, mode);
-    if (copy.fd.valid())
+    if (copy.fd.valid()) {
+        MarkOnItsWay(copy, "");
         return copy;
+    }
     copy.name = NameBeside(path, [&](const std::string& name) {
         copy.fd = FileDescriptor(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
-        return copy.fd.valid();
+        if (!copy.fd.valid())
+            return false;
+        if (MarkOnItsWay(copy, name))
+            return true;
+        copy.fd.close();
+        errno = EEXIST;  // try another name
+        return false;
     });
     return copy;
+}
+
+// Whether a folder entry is named as a copy on its way to `name` is.
+bool IsCopyName(std::string_view entry, std::string_view name)
+{
+    const size_t prefix = name.size() + kCopySuffix.size();
+    return entry.size() == prefix + kCopyNameLetters && entry.substr(0, name.size()) == name &&
+           entry.substr(name.size(), kCopySuffix.size()) == kCopySuffix &&
+           entry.find_first_not_of(kCopyLetters, prefix) == std::string_view::npos;
+}
+
+// Removes a copy's file that no launcher holds locked: one whose copy
+// crashed. Only a regular file of the user's; it stays locked while its name
+// is checked and removed, so that no copy can take it up in between.
+void RemoveIfAbandoned(int folder, const char* entry)
+{
+    struct stat named;
+    if (fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid())
+        return;
+    FileDescriptor fd(openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat held;
+    if (!fd.valid() || fstat(fd.get(), &held) != 0 || !SameFile(held, named) ||
+        flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    if (fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+        unlinkat(folder, entry, 0);
+}
+
+// Removes what earlier copies to `path` that never got there (the launcher
+// was killed, the machine went down) left beside it. A copy still on its way,
+// another launcher's, holds its lock and stays.
+void RemoveAbandonedCopies(const std::string& folder, const std::string& path)
+{
+    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return;
+    FileDescriptor listed(fcntl(dir.get(), F_DUPFD_CLOEXEC, 0));
+    DIR* listing = listed.valid() ? fdopendir(listed.get()) : nullptr;
+    if (listing == nullptr)
+        return;
+    listed.release();  // closedir closes it
+    const std::string name = path.substr(path.rfind('/') + 1);
+    std::vector<std::string> copies;
+    while (const dirent* entry = readdir(listing))
+        if (IsCopyName(entry->d_name, name))
+            copies.emplace_back(entry->d_name);
+    closedir(listing);
+    for (const std::string& copy : copies)
+        RemoveIfAbandoned(dir.get(), copy.c_str());
 }
 
 // Gives a file without a name the name `path`; fails with EEXIST when that
@@ -145,7 +227,7 @@ PendingCopy CreateCopyBeside(const std::string& path, const std::string& folder,
 // (AT_EMPTY_PATH) needs a privilege an ordinary user lacks.
 bool GiveName(int fd, const std::string& path)
 {
-    return linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Writes a folder's entries to disk, so that a rename in it outlives a
@@ -221,7 +303,7 @@ void FileCopy(std::string_view source, std::string_view destination)
     if (stat(to.c_str(), &toStat) == 0) {
         if (!S_ISREG(toStat.st_mode) || access(to.c_str(), W_OK) != 0)
             Raise(err::PathFileAccess);
-        if (toStat.st_dev == fromStat.st_dev && toStat.st_ino == fromStat.st_ino)
+        if (SameFile(toStat, fromStat))
             Raise(err::PathFileAccess);
     }
     const std::string folder = FolderOf(to);
@@ -231,7 +313,9 @@ void FileCopy(std::string_view source, std::string_view destination)
 
     // The copy gets the destination's name only once it is whole and on the
     // disk, so that neither a failure nor a crash leaves an empty or partial
-    // file under the destination's name, nor a partial one under another.
+    // file under the destination's name, nor a partial one under another
+    // for longer than until the next copy.
+    RemoveAbandonedCopies(folder, to);
     PendingCopy copy = CreateCopyBeside(to, folder, fromStat.st_mode & 0777);
     auto discard = [&](int32_t number) {
         copy.fd.close();

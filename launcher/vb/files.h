@@ -42,8 +42,11 @@ int64_t FileLen(std::string_view path);
 // files, to one of a name of its own beside the destination), flushed to the
 // disk, and only then given the destination's name, by a rename where a file
 // of that name is there already; the folder is flushed last. A failure or a
-// crash leaves the destination either as it was or whole, and no partial
-// copy under any name.
+// crash leaves the destination either as it was or whole. A failure leaves
+// no copy under any other name; what a crash left beside the destination
+// under a name of its own ("NAME.copy-" and six letters) the next copy to
+// the same destination removes, but never the file of a copy another
+// launcher is still making (each copy holds a lock, flock, on its file).
 void FileCopy(std::string_view source, std::string_view destination);
 
 // The whole content of a file, opened for reading only and without waiting

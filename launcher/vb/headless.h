@@ -113,7 +113,7 @@ public:
     const std::vector<ProgramStart>& ProgramStarts() const { return programStarts_; }
     // Called (after recording) whenever a message box is shown.
     void OnMessageBox(std::function<void(const MessageBoxRecord&)> handler) { messageBoxHandler_ = std::move(handler); }
-    // Really start the programs (with posix_spawn) as well as record them.
+    // Really start the programs (as SpawnProgram does) as well as record them.
     void StartProgramsForReal(bool really) { startForReal_ = really; }
 
     // --- Faults: the next call of the service raises this error.

@@ -3,18 +3,19 @@
 #include "vb/app.h"
 #include "vb/error.h"
 #include "vb/files.h"
+#include "vb/package_file.h"
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -49,63 +50,25 @@ std::vector<std::string> NameVariants(std::string_view name)
     return names;
 }
 
-std::string Absolute(const std::string& path)
-{
-    std::filesystem::path full(path);
-    if (full.is_relative())
-        full = std::filesystem::path(CurDir()) / full;
-    return full.lexically_normal().string();
-}
-
 enum class Match { None, NotExecutable, Found };
 
-Match Probe(const std::string& path)
+// Whether the program may run the file, asked of the open file itself.
+bool MayExecute(int fd)
+{
+    if (faccessat(fd, "", X_OK, AT_EMPTY_PATH) == 0)
+        return true;
+    // Kernels before 5.8 take no descriptor here: ask through its /proc name.
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    return access(DescriptorPath(fd).c_str(), X_OK) == 0;
+}
+
+Match Probe(int fd)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return Match::None;
-    return access(path.c_str(), X_OK) == 0 ? Match::Found : Match::NotExecutable;
-}
-
-// The real location of an existing file or folder: absolute, with every
-// symbolic link followed and no "." or ".." left. Nothing when it is missing.
-std::optional<std::string> RealPath(const std::string& path)
-{
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real)
-        return std::nullopt;
-    std::string result(real);
-    std::free(real);
-    return result;
-}
-
-// Whether a real path (RealPath) is the package folder or lies somewhere
-// below it. The package folder is taken in real form too, so ".." and
-// symbolic links cannot lead out.
-bool InsidePackage(const std::string& real)
-{
-    const std::optional<std::string> package = RealPath(App.Path);
-    if (!package)
-        return false;
-    if (*package == "/" || real == *package)
-        return true;
-    return real.size() > package->size() && real.compare(0, package->size(), *package) == 0 &&
-           real[package->size()] == '/';
-}
-
-// The program file a mapped name leads to, in real form, when it may be
-// started: the folder the name was looked up in lies inside the package (for
-// a bare name, the current directory), and so does the file the name leads
-// to after every link.
-std::optional<std::string> PackageFile(const std::string& path)
-{
-    const std::optional<std::string> folder = RealPath(std::filesystem::path(Absolute(path)).parent_path());
-    if (!folder || !InsidePackage(*folder))
-        return std::nullopt;
-    const std::optional<std::string> real = RealPath(path);
-    if (!real || !InsidePackage(*real))
-        return std::nullopt;
-    return real;
+    return MayExecute(fd) ? Match::Found : Match::NotExecutable;
 }
 
 [[noreturn]] void RaiseSpawnError(int error)
@@ -139,6 +102,82 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
         pointers.push_back(s.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// Marks every descriptor from `first` on to be closed at the exec.
+void CloseAtExecFrom(int first)
+{
+    if (close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // Kernels before 5.11: one at a time, up to the limit of descriptors.
+    struct rlimit limit;
+    int end = 1 << 16;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < static_cast<rlim_t>(end))
+        end = static_cast<int>(limit.rlim_cur);
+    for (int fd = first; fd < end; ++fd)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// The child's part of a start, between fork and exec. The launcher's other
+// threads stayed behind in the middle of whatever they were doing, so
+// nothing here may take a lock or allocate: only plain system calls. Exec's
+// error goes back through `report`.
+[[noreturn]] void BecomeProgram(int program, int report, char* const argv[], char* const envp[])
+{
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        sigaction(signal, &standard, nullptr);
+    // Its own session: it outlives the launcher and its terminal.
+    setsid();
+    // The standard streams and nothing else of ours, but for the program's
+    // own file: a script's interpreter opens it as /dev/fd/N after the exec.
+    CloseAtExecFrom(3);
+    fcntl(program, F_SETFD, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    fexecve(program, argv, envp);
+    const int error = errno;
+    while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+// Starts the open program file in a new process; returns once the exec has
+// happened, with the process id, or raises for the exec's failure.
+pid_t StartFromFile(int program, char* const argv[], char* const envp[])
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        RaiseSpawnError(errno);
+    FileDescriptor reading(ends[0]);
+    FileDescriptor writing(ends[1]);
+    // No handler of ours may run in the child before it resets them all.
+    sigset_t all;
+    sigset_t saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    const pid_t pid = fork();
+    if (pid == 0)
+        BecomeProgram(program, writing.get(), argv, envp);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    writing.close();
+    if (pid < 0)
+        RaiseSpawnError(forkError);
+    // The exec closes the pipe's far end: nothing to read means it worked.
+    int error = 0;
+    ssize_t n;
+    do {
+        n = read(reading.get(), &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof error)) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        RaiseSpawnError(error);
+    }
+    return pid;
 }
 
 void ReapInBackground(pid_t pid, ProgramEndedCallback ended)
@@ -204,27 +243,33 @@ std::vector<std::string> SplitArguments(std::string_view text)
     }
 }
 
-std::string FindProgram(std::string_view name)
+FoundProgram OpenProgram(std::string_view name)
 {
     if (name.empty())
         Raise(err::FileNotFound);
     // A bare name maps into the current directory, so this one loop looks
     // there alone; a name with a folder part looks in that folder.
-    // The file that is checked is the file that is started: the real path the
-    // name leads to, never the name as written, in which a ".." after a link
-    // means one thing to the kernel and another to a cleaned-up path.
     bool sawNotExecutable = false;
     for (const std::string& candidate : NameVariants(name)) {
-        const std::optional<std::string> program = PackageFile(MapPath(candidate));
+        const std::string path = MapPath(candidate);
+        if (path.front() != '/')
+            CurDir();  // a current directory that is gone raises as ever
+        std::optional<PackageFile> program = OpenInPackage(App.Path, path);
         if (!program)
             continue;
-        switch (Probe(*program)) {
-        case Match::Found: return *program;
+        switch (Probe(program->File.get())) {
+        case Match::Found:
+            return {std::move(program->Path), std::make_shared<const FileDescriptor>(std::move(program->File))};
         case Match::NotExecutable: sawNotExecutable = true; break;
         case Match::None: break;
         }
     }
     Raise(sawNotExecutable ? err::InvalidCall : err::FileNotFound);
+}
+
+std::string FindProgram(std::string_view name)
+{
+    return OpenProgram(name).Path;
 }
 
 ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState)
@@ -242,17 +287,20 @@ ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState)
     ProgramStart start;
     start.CommandLine = std::string(commandLine);
     start.WindowState = windowState;
+    FoundProgram found;
     std::string_view rest;
     if (text.front() == '"') {
         const size_t close = text.find('"', 1);
         const std::string_view name = text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-        start.Program = FindProgram(name);
+        found = OpenProgram(name);
         rest = close == std::string_view::npos ? std::string_view() : text.substr(close + 1);
     } else {
         const size_t blank = text.find_first_of(" \t");
-        start.Program = FindProgram(text.substr(0, blank));
+        found = OpenProgram(text.substr(0, blank));
         rest = blank == std::string_view::npos ? std::string_view() : text.substr(blank);
     }
+    start.Program = std::move(found.Path);
+    start.ProgramFile = std::move(found.File);
     start.Arguments = SplitArguments(rest);
     start.CurrentDirectory = CurDir();
     return start;
@@ -260,33 +308,15 @@ ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState)
 
 int64_t SpawnProgram(const ProgramStart& start, ProgramEndedCallback ended)
 {
+    if (!start.ProgramFile || !start.ProgramFile->valid())
+        Raise(err::FileNotFound);
     std::vector<std::string> argvStrings{start.Program};
     argvStrings.insert(argvStrings.end(), start.Arguments.begin(), start.Arguments.end());
     std::vector<std::string> envStrings = ChildEnvironment(start.WindowState);
     std::vector<char*> argv = Pointers(argvStrings);
     std::vector<char*> envp = Pointers(envStrings);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The child gets the standard streams and nothing else of ours.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    // Its own session: it outlives the launcher and its terminal.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, start.Program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        RaiseSpawnError(rc);
+    const pid_t pid = StartFromFile(start.ProgramFile->get(), argv.data(), envp.data());
     ReapInBackground(pid, std::move(ended));
     return pid;
 }

@@ -21,6 +21,13 @@
 //   as written, then with ".exe" added (or, when it ends in ".exe", without
 //   it); each name is resolved without regard to case when the exact one is
 //   missing.
+// - The file that is checked is the file that is started. The program is
+//   opened inside the package folder from the folder's descriptor, with no
+//   link followed blindly on the way (package_file.h), held open, and
+//   started from that descriptor (fexecve); its path is never resolved
+//   again, so a file or folder swapped for a link in the meantime changes
+//   nothing. A script's interpreter therefore reads it as /dev/fd/N (its $0),
+//   and every program keeps that one descriptor of its own file open.
 // - The program inherits the current directory and the environment. The
 //   window state (1 normal, 2 minimised, 3 maximised, all with focus) cannot
 //   be imposed on a Linux program: it is passed to it in the environment
@@ -29,8 +36,11 @@
 //   programs are reaped in the background, so none is left a zombie.
 #pragma once
 
+#include "vb/file_descriptor.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,14 +62,25 @@ struct ProgramStart {
     std::string CurrentDirectory;  // at the time of the start
     std::string Program;           // the program file found, its real path (links followed)
     std::vector<std::string> Arguments;
+    // The program file itself, held open since it was found: what is started.
+    std::shared_ptr<const FileDescriptor> ProgramFile;
 };
 
 // The arguments of a command line's tail, split as described above.
 std::vector<std::string> SplitArguments(std::string_view text);
 
-// The program a name stands for, as its real path. Raises 53 when none is
-// found in the package (a name that leads out of it counts as missing), 5
-// when the only matches cannot be executed.
+// A program file found in the package, held open.
+struct FoundProgram {
+    std::string Path;  // its real path (links followed)
+    std::shared_ptr<const FileDescriptor> File;
+};
+
+// The program a name stands for. Raises 53 when none is found in the package
+// (a name that leads out of it counts as missing), 5 when the only matches
+// cannot be executed.
+FoundProgram OpenProgram(std::string_view name);
+
+// The real path of the program a name stands for; raises as OpenProgram.
 std::string FindProgram(std::string_view name);
 
 // Splits a command line and finds its program; raises as FindProgram, or 5
@@ -71,8 +92,10 @@ ProgramStart PrepareProgramStart(std::string_view commandLine, int windowState);
 // it must be safe to call from any thread, return promptly and not throw.
 using ProgramEndedCallback = std::function<void(int64_t processId)>;
 
-// Starts a prepared program with posix_spawn; returns its process id.
-// Raises 53, 5 or 7 when the system refuses. When the program has ended and
+// Starts a prepared program from its open file, in a session of its own
+// with default signal handling and only the standard streams (and its own
+// file) open; returns its process id. Raises 53, 5 or 7 when the system
+// refuses, 53 for a start that holds no open program file. When the program has ended and
 // been reaped, `ended` (if given) is called on the reaping thread; nobody
 // waits for it. Without a thread to spare for the reaping, the program is
 // reaped when the launcher ends and `ended` is never called.

@@ -6,7 +6,10 @@
 //               vb::ShowModal<F>(), vb::LoadedForm<F>(), vb::Forms()
 //   controls.h  Label, CommandButton, Image, PictureBox, OptionButton,
 //               HScrollBar, VScrollBar, Timer, Animation (the clip control)
-//   clip.h      the clip decoder under Animation (AVI files on FFmpeg)
+//   clip.h      the clip decoder under Animation (AVI files on FFmpeg), built
+//               into the clip plugin, not into the launcher
+//   clip_plugin.h  the decoder's interface across the plugin's edge
+//   clip_loader.h  opening clips through the plugin, loaded at the first open
 //   error.h     vb::Error, vb::Err, skip mode (vb::SkipMode, vb::ResumeNext,
 //               vb::ResumeNextCondition), vb::End
 //   toolkit.h   MsgBox, vb::Run<F>(), the toolkit interface

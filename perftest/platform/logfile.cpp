@@ -23,8 +23,9 @@ constexpr mode_t kNewFileMode = 0666;
 struct RunFolder {
     bool chosen = false;
     bool current = true;  // the current folder; else the state folder
+    std::string base;     // the folder the state folder is in
     std::string path;     // the state folder; empty when none is known
-    int fd = -1;          // the state folder, once opened
+    int fd = -1;          // the state folder, once opened and found safe
     std::string problem;  // why the state folder cannot be used
 };
 
@@ -58,16 +59,17 @@ std::string HomeFolder()
     return "";
 }
 
-std::string StateFolderPath()
+// The folder the state folder is in; empty when none is known.
+std::string StateBasePath()
 {
     // A relative XDG_STATE_HOME is no state folder: desktops ignore it too.
     const char* xdg = std::getenv("XDG_STATE_HOME");
     if (xdg != nullptr && xdg[0] == '/')
-        return WithoutTrailingSlashes(xdg) + "/" + kStateFolderName;
+        return WithoutTrailingSlashes(xdg);
     const std::string home = HomeFolder();
     if (home.empty())
         return "";
-    return WithoutTrailingSlashes(home) + "/.local/state/" + kStateFolderName;
+    return WithoutTrailingSlashes(home) + "/.local/state";
 }
 
 RunFolder& ChosenFolder()
@@ -76,9 +78,11 @@ RunFolder& ChosenFolder()
         folder.chosen = true;
         folder.current = !CurrentFolderRefusesFiles();
         if (!folder.current) {
-            folder.path = StateFolderPath();
-            if (folder.path.empty())
+            folder.base = StateBasePath();
+            if (folder.base.empty())
                 folder.problem = "the current folder is not writable and HOME is not set";
+            else
+                folder.path = folder.base + "/" + kStateFolderName;
         }
     }
     return folder;
@@ -90,39 +94,93 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsLink(const std::string& path)
+bool IsLinkAt(int dirFd, const char* name)
 {
     struct stat st{};
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 // mkdir -p: each missing folder on the way is made with the state folder's
-// mode. Folders that are there already are taken as they are.
+// mode. Folders that are there already are taken as they are. The problem
+// named is mkdir's own, whatever the check after it found.
 bool MakeFolders(const std::string& path, std::string& problem)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), kStateFolderMode) != 0 && errno != EEXIST && !IsFolder(part)) {
-            problem = std::strerror(errno);
-            return false;
+        if (mkdir(part.c_str(), kStateFolderMode) != 0 && errno != EEXIST) {
+            const int error = errno;
+            if (!IsFolder(part)) {
+                problem = std::strerror(error);
+                return false;
+            }
         }
         if (slash == std::string::npos)
             return true;
     }
 }
 
+// Why an open folder is no place for the program's files, or "" when it is
+// one: it must be the user's, and no one else may write to it, or whoever
+// may could put a link or a file of their own in the files' place.
+std::string Unsafe(int folderFd, const std::string& path)
+{
+    struct stat st{};
+    if (fstat(folderFd, &st) != 0)
+        return std::strerror(errno);
+    if (st.st_uid != geteuid())
+        return "the folder " + path + " belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others may write to the folder " + path;
+    return "";
+}
+
+// Opens the state folder in the open folder it is in, made first when
+// create is set, not following a symbolic link planted in its place; -1 with
+// the problem named otherwise. Nothing is made in a folder found unsafe.
+int OpenStateFolder(int baseFd, const RunFolder& f, bool create, std::string& problem)
+{
+    problem = Unsafe(baseFd, f.base);
+    if (!problem.empty())
+        return -1;
+    if (create && mkdirat(baseFd, kStateFolderName, kStateFolderMode) != 0 && errno != EEXIST) {
+        problem = std::strerror(errno);
+        return -1;
+    }
+    const int fd = openat(baseFd, kStateFolderName, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        problem = IsLinkAt(baseFd, kStateFolderName) ? "it is a symbolic link" : std::strerror(error);
+        return -1;
+    }
+    problem = Unsafe(fd, f.path);
+    if (!problem.empty()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The state folder's descriptor, the folder made first when create is set;
-// -1 when it is missing or unusable. A symbolic link planted in its place is
-// not followed.
+// -1 when it is missing or unusable, with the problem kept when create is
+// set (a folder not made yet is no problem for a removal).
 int StateFolderFd(RunFolder& f, bool create)
 {
     if (f.fd >= 0 || f.path.empty() || !f.problem.empty())
         return f.fd;
-    if (create && !MakeFolders(f.path, f.problem))
+    std::string problem;
+    if (create && !MakeFolders(f.base, problem)) {
+        f.problem = problem;
         return -1;
-    f.fd = open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    const int baseFd = open(f.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0) {
+        problem = std::strerror(errno);
+    } else {
+        f.fd = OpenStateFolder(baseFd, f, create, problem);
+        close(baseFd);
+    }
     if (f.fd < 0 && create)
-        f.problem = IsLink(f.path) ? "it is a symbolic link" : std::strerror(errno);
+        f.problem = problem;
     return f.fd;
 }
 
@@ -152,6 +210,9 @@ bool NotAFile(int error)
 }
 
 constexpr char kNotAFile[] = "it is not a regular file";
+// Another name of the same file, perhaps one the user keeps elsewhere:
+// written or emptied here, that file would be.
+constexpr char kHardLink[] = "it is a hard link";
 
 // The descriptor of a regular file ready for blocking writes, or -1 with the
 // reason given.
@@ -166,8 +227,8 @@ int OpenRegular(int dirFd, const char* name, LogFileMode mode, std::string& why)
         return -1;
     }
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = kNotAFile;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        why = S_ISREG(st.st_mode) ? kHardLink : kNotAFile;
         close(fd);
         return -1;
     }
@@ -204,11 +265,31 @@ std::FILE* LogFileOpen(const char* name, LogFileMode mode)
     return f;
 }
 
+bool LogFileClose(std::FILE* f, const char* name)
+{
+    // A write that failed left the stream's error flag and errno behind; the
+    // last of it, still in the buffer, fails at the close.
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    if (std::fclose(f) != 0) {
+        ReportLoss(name, std::strerror(errno));
+        return false;
+    }
+    if (failed)
+        ReportLoss(name, std::strerror(error));
+    return !failed;
+}
+
 void LogFileRemove(const char* name)
 {
     // A state folder that is not there holds nothing to delete.
     const int dirFd = FolderFd(name, false);
-    if (dirFd != -1)
+    if (dirFd == -1)
+        return;
+    // Only the user's own file: anything else of that name is left alone.
+    struct stat st{};
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        st.st_uid == geteuid())
         unlinkat(dirFd, name, 0);
 }
 

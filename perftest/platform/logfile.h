@@ -5,12 +5,15 @@
 //   otherwise (an installed package folder that belongs to root, a read-only
 //   medium) the user's state folder, $XDG_STATE_HOME/korrindemo when that
 //   variable holds an absolute path, else ~/.local/state/korrindemo, made
-//   with mode 0700 where it is missing.
-// - A file is written only as a regular file. It is opened without following
-//   a symbolic link and without waiting for a reader, so a FIFO, a device, a
-//   folder or a link in its place is left alone and nothing is written.
-// - A file that cannot be written is lost, not moved elsewhere; standard error
-//   says so in one line, once per name and run.
+//   with mode 0700 where it is missing. The state folder and the folder it
+//   is in must be the user's and writable by no one else; the state folder
+//   must not be a symbolic link.
+// - A file is written only as a regular file of one name. It is opened
+//   without following a symbolic link and without waiting for a reader, so a
+//   FIFO, a device, a folder, a link or a hard link (a file with another name
+//   too) in its place is left alone and nothing is written.
+// - A file that cannot be written, or whose write fails, is lost, not moved
+//   elsewhere; standard error says so in one line, once per name and run.
 #pragma once
 
 #include <cstdio>
@@ -25,8 +28,13 @@ enum class LogFileMode {
 // taken as it is). Null when the file cannot be written.
 std::FILE* LogFileOpen(const char* name, LogFileMode mode);
 
-// Deletes name in the run's folder unless it is a folder; a missing file is
-// fine. A symbolic link is deleted itself, never what it points at.
+// Closes a stream of LogFileOpen's; false when not all that was written to
+// it reached the file (a full disk, an I/O error, a write cut short).
+bool LogFileClose(std::FILE* f, const char* name);
+
+// Deletes name in the run's folder when it is a regular file of the user's
+// with no other name; a missing file is fine, and anything else of that name
+// (a link, a FIFO, a folder, another user's file) is left alone.
 void LogFileRemove(const char* name);
 
 // The name as the user should look for it: the bare name in the current

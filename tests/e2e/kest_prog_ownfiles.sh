@@ -2,12 +2,16 @@
 # KEST_W95's log "debug.err", with no display to open so that the run ends at
 # once after logging "init_instance failed":
 # - a FIFO named debug.err does not hang the program (status 1, not the
-#   timeout's 124), a symbolic link is not written through, and standard error
-#   says in one more line that the log is not kept;
+#   timeout's 124), neither a symbolic link nor a hard link is written
+#   through, and standard error says in one more line that the log is not
+#   kept;
 # - started by an ordinary user from a folder the user may not write to (the
 #   installed package folder, or any other), the log is kept in
 #   $XDG_STATE_HOME/korrindemo, or ~/.local/state/korrindemo when that
-#   variable is unset, and the folder started from is left as it was.
+#   variable is unset, and the folder started from is left as it was;
+# - a state folder that others may write to, with a log in it anyone may
+#   write, is not used, and one line says why; a state folder that cannot be
+#   made is named with mkdir's own reason.
 # Exits 0 on success.
 set -euo pipefail
 
@@ -53,6 +57,15 @@ expect_err_lines "symbolic link" 2
 grep -qx 'KEST_W95: debug.err is not written: it is not a regular file' "$work/err" ||
   fail "symbolic link: no line about the log: $(cat "$work/err")"
 
+rm debug.err
+ln "$work/victim" debug.err
+run_without_display "hard link"
+cmp -s "$work/victim" "$work/victim.before" || fail "hard link: written through: $(cat "$work/victim")"
+[ "$(stat -c %h debug.err)" = 2 ] || fail "hard link: debug.err is no longer a second name of the victim"
+expect_err_lines "hard link" 2
+grep -qx 'KEST_W95: debug.err is not written: it is a hard link' "$work/err" ||
+  fail "hard link: no line about the log: $(cat "$work/err")"
+
 # An ordinary user in a folder that takes no files. As root (who may write
 # anywhere) the runs are made as the user nobody.
 chmod 755 "$work"
@@ -89,5 +102,33 @@ if [ "$(id -u)" = 0 ]; then
   ordinary_run "package folder" "$(dirname "$program")" "$work/open/pkgstate/korrindemo" \
     HOME="$work/open/home" XDG_STATE_HOME="$work/open/pkgstate"
 fi
+
+# A state folder anyone may write to, holding a log anyone may write (made by
+# the test: another user's when the test runs as root), in a folder of the
+# user's.
+shared="$work/open/shared"
+mkdir -p "$shared/korrindemo"
+if [ "$(id -u)" = 0 ]; then chown 65534:65534 "$shared"; fi
+echo "someone else's log" >"$shared/korrindemo/debug.err"
+chmod 666 "$shared/korrindemo/debug.err"
+chmod 777 "$shared/korrindemo"
+cp "$shared/korrindemo/debug.err" "$work/shared.before"
+cd "$work/readonly"
+run_without_display "shared state folder" HOME="$work/open/home" XDG_STATE_HOME="$shared" "${as_user[@]}"
+cd "$work"
+expect_err_lines "shared state folder" 2
+grep -qxF -e "KEST_W95: $shared/korrindemo/debug.err is not written: the folder $shared/korrindemo belongs to another user" \
+  -e "KEST_W95: $shared/korrindemo/debug.err is not written: others may write to the folder $shared/korrindemo" "$work/err" ||
+  fail "shared state folder: no line why: $(cat "$work/err")"
+cmp -s "$shared/korrindemo/debug.err" "$work/shared.before" ||
+  fail "shared state folder: the log in it was written: $(cat "$shared/korrindemo/debug.err")"
+
+# A home where the state folder cannot be made: the line says why mkdir failed.
+cd "$work/readonly"
+run_without_display "no home" -u XDG_STATE_HOME HOME=/nonexistent "${as_user[@]}"
+cd "$work"
+expect_err_lines "no home" 2
+grep -qx "KEST_W95: /nonexistent/.local/state/korrindemo/debug.err is not written: Permission denied" "$work/err" ||
+  fail "no home: $(cat "$work/err")"
 chmod 755 "$work/readonly"
 echo "kest_prog_ownfiles: all checks passed"

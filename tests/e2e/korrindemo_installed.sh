@@ -11,11 +11,12 @@
 # that tree. As a user who is not root (nobody, when the test runs as root)
 # with a home of its own and a fresh environment, it runs the desktop entry's
 # Exec line as a menu would, with the root's games folder on PATH: Demo1's
-# grid shows its first picture and, switched to clips, plays one; Demo2's
-# chart opens and closes; Demo4 and Demo5 open and close; Demo3's
-# hardware "1" starts a looping sound (the coordinate labels appear); Demo3's
-# benchmark button starts KEST_W95 from the installed demo3 folder as that
-# user, and Esc ends it; "&Main" and "&Exit" end the launcher with status 0.
+# grid shows its first picture and, switched to clips, plays one through the
+# clip plugin beside the launcher; Demo2's chart opens and closes; Demo4 and
+# Demo5 open and close; Demo3's hardware "1" starts a looping sound (the
+# coordinate labels appear); Demo3's benchmark button starts KEST_W95 from
+# the installed demo3 folder as that user, and Esc ends it; "&Main" and
+# "&Exit" end the launcher with status 0.
 # The KEST_W95 command, started without a display from the read-only
 # folder, must keep its "init_instance failed" line in the user's state
 # folder ($XDG_STATE_HOME/korrindemo, else ~/.local/state/korrindemo). No
@@ -42,6 +43,12 @@ deb=$(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
 echo "the package: $(basename "$deb")"
 dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^korrindemo_/korrindemo-dbgsym_/')
 [ -s "$dbgsym" ] || fail "make-deb.sh made no $(basename "$dbgsym")"
+# FFmpeg's libraries are linked by the clip plugin alone: the dependencies
+# computed from the package's files still name them.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libavcodec libavformat libavutil libswscale; do
+  [[ $depends == *"$library"* ]] || fail "the package does not depend on $library: $depends"
+done
 chmod 0755 "$work"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -132,6 +139,7 @@ shoot_until "$work/clips.png" 566 427 area_empty || fail "the display area is no
 clip_frames "$folder/Demo1/oskaro3.avi" "$work/oskaro3.frames"
 click 192 170
 expect_clip_playing "$work/oskaro3.frames" oskaro3.avi
+grep -qF " $folder/clip_decoder.so" "/proc/$pid/maps" || fail "the clip plays, but not through $folder/clip_decoder.so"
 cp "$work/clip-second.png" "$artifacts/korrindemo_installed-clip.png"
 click 36 388
 enter Main Demo1 566 427

@@ -74,6 +74,12 @@ void CheckPictures(const vb::Animation& clip)
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vb::UseClipLibrary(vb::DecoderLibrary());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The control opens files by name: give it one in memory.

@@ -109,6 +109,8 @@ public:  // tables' set-up steps reach in through a reference
         sound = std::make_shared<ds::RecordingBackend>();
         ds::InstallBackend(sound);
         DropSoundObjects();
+        // The clips play through the decoder linked into the test.
+        vb::UseClipLibrary(vb::DecoderLibrary());
         vb::Err.Clear();
     }
 

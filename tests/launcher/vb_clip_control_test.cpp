@@ -67,6 +67,7 @@ class ClipControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        vb::UseClipLibrary(vb::DecoderLibrary());
         vbtest::WriteFile(dir_ / "a.avi", three_.Avi(15));
         vbtest::WriteFile(dir_ / "ten.avi", three_.Avi(10));
         vbtest::WriteFile(dir_ / "small.avi", small_.Avi(15));

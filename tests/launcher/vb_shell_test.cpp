@@ -3,19 +3,24 @@
 
 #include "vb_test_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -73,25 +78,31 @@ protected:
     {
         out = outside / "out";
         MakeDir(out);
-        // Records its arguments (one per line), directory and window state.
-        recorder = "#!/bin/sh\n"
-                   "f=\"" + out + "/$(basename \"$0\")\"\n"
-                   "printf '%s\\n' \"$@\" > \"$f.args\"\n"
-                   "pwd > \"$f.cwd\"\n"
-                   "printf '%s' \"$KORRIN_WINDOW_STATE\" > \"$f.state\"\n";
-        WriteProgram(dir / "demo3/KEST_W95", recorder);
-        WriteProgram(dir / "demo3/flip3d.exe", recorder);
-        WriteProgram(dir / "demo3/regedit", recorder);
-        WriteProgram(dir / "tools/tool.exe", recorder);
-        WriteProgram(dir / "my programs/the tool", recorder);
+        WriteRecorder(dir / "demo3/KEST_W95");
+        WriteRecorder(dir / "demo3/flip3d.exe");
+        WriteRecorder(dir / "demo3/regedit");
+        WriteRecorder(dir / "tools/tool.exe");
+        WriteRecorder(dir / "my programs/the tool");
         WriteFile(dir / "demo3/readme", "not a program");
         MakeDir(dir / "demo3/folder");
         for (const char* name : {"regedit", "KEST_W95", "setup", "tool.exe"}) {
-            WriteProgram(outside / "bin" + "/" + name, recorder);
-            WriteProgram(outside / name, recorder);
+            WriteRecorder(outside / "bin" + "/" + name);
+            WriteRecorder(outside / name);
         }
         std::filesystem::create_directory_symlink(outside.path(), dir / "demo3/link");
         ASSERT_EQ(chdir((dir / "demo3").c_str()), 0);
+    }
+
+    // A program that records its arguments (one per line), directory and
+    // window state in files named after it. The name is written into it: a
+    // script started from its open file sees itself as /dev/fd/N in $0.
+    void WriteRecorder(const std::string& path)
+    {
+        const std::string f = out + "/" + std::filesystem::path(path).filename().string();
+        WriteProgram(path, "#!/bin/sh\n"
+                           "printf '%s\\n' \"$@\" > \"" + f + ".args\"\n"
+                           "pwd > \"" + f + ".cwd\"\n"
+                           "printf '%s' \"$KORRIN_WINDOW_STATE\" > \"" + f + ".state\"\n");
     }
 
     // Waits for a started program's record file to be written.
@@ -109,7 +120,6 @@ protected:
     TempDir dir;      // the package folder
     TempDir outside;  // anywhere else
     std::string out;
-    std::string recorder;
     vbtest::CwdGuard cwd;
     vbtest::AppPathGuard package{dir.path()};
     vbtest::EnvGuard path{"PATH", outside / "bin" + ":" + dir / "tools" + ":/usr/bin:/bin"};
@@ -132,10 +142,12 @@ TEST_F(ShellTest, FindProgramLooksInTheCurrentDirectoryOfThePackageOnly)
 
 TEST_F(ShellTest, FindProgramRefusesWhatIsNotAProgramOfThePackage)
 {
+    vbtest::fs::create_symlink("loop", dir / "demo3/loop");
     const std::pair<std::string, int32_t> cases[] = {
         {"dxsetup", 53},
         {"readme", 5},
         {"folder", 53},
+        {"loop", 53},
         {"..\\demo3\\missing", 53},
         {"", 53},
         // On PATH only, in a folder of the package or outside it: never looked at.
@@ -192,6 +204,102 @@ TEST_F(ShellTest, AProgramLinkedFromOutsideThePackageIsNeverStarted)
         EXPECT_FALSE(vbtest::fs::exists(out + "/ran-" + tag)) << tag << " ran";
 }
 
+// Swaps two names over and over, as someone with write access to the
+// package folder can (renameat2 with RENAME_EXCHANGE), until it goes; then
+// puts them back as they were.
+class NameSwapper {
+public:
+    NameSwapper(std::string a, std::string b) : a_(std::move(a)), b_(std::move(b))
+    {
+        thread_ = std::thread([this] {
+            while (!stop_)
+                if (renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE) == 0)
+                    swapped_ = !swapped_;
+        });
+    }
+    ~NameSwapper()
+    {
+        stop_ = true;
+        thread_.join();
+        if (swapped_)
+            renameat2(AT_FDCWD, a_.c_str(), AT_FDCWD, b_.c_str(), RENAME_EXCHANGE);
+    }
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
+
+private:
+    std::string a_;
+    std::string b_;
+    std::atomic<bool> stop_ = false;
+    bool swapped_ = false;
+    std::thread thread_;
+};
+
+size_t LineCount(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The program is found and started as one file: while a loop swaps the
+// program, or a folder on its way, with a link to a program or folder
+// outside the package, a start runs the package's program or nothing, never
+// the outside one.
+TEST_F(ShellTest, ALinkSwappedInWhileAProgramStartsNeverStartsAProgramOutsideThePackage)
+{
+    constexpr int kStarts = 200;
+    const std::string inside = out + "/inside";
+    const std::string outsideRuns = out + "/outside";
+    MakeDir(dir / "demo4");
+    WriteProgram(dir / "demo4/daruzad", "#!/bin/sh\necho started >> \"" + inside + "\"\n");
+    WriteProgram(outside / "folder/daruzad", "#!/bin/sh\necho started >> \"" + outsideRuns + "\"\n");
+    vbtest::fs::create_symlink(outside / "folder/daruzad", dir / "demo4/swap");
+    vbtest::fs::create_directory_symlink(outside / "folder", dir / "swap4");
+
+    struct Case {
+        const char* what;
+        std::string swapped;  // exchanged with a link of the same folder
+        std::string link;
+        std::string currentDirectory;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"the program", dir / "demo4/daruzad", dir / "demo4/swap", dir / "demo4", "daruzad"},
+        {"its folder, the current one", dir / "demo4", dir / "swap4", dir / "demo4", "daruzad"},
+        {"its folder, on the path", dir / "demo4", dir / "swap4", dir.path(), dir.path() + "\\demo4\\daruzad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(inside);
+        std::filesystem::remove(outsideRuns);
+        ASSERT_EQ(chdir(c.currentDirectory.c_str()), 0);
+        std::atomic<int> ended = 0;
+        int started = 0;
+        auto start = [&] {
+            vb::SpawnProgram(vb::PrepareProgramStart(c.name, vb::vbNormalFocus), [&ended](int64_t) { ++ended; });
+            ++started;
+        };
+        {
+            NameSwapper swapper(c.swapped, c.link);
+            for (int i = 0; i < kStarts; ++i) {
+                try {
+                    start();
+                } catch (const vb::Error& e) {
+                    // Refused while a link stood in the program's place.
+                    EXPECT_EQ(e.Number, 53);
+                }
+            }
+        }
+        // With the names back in their places the program starts as ever.
+        ASSERT_NO_THROW(start());
+        for (int i = 0; i < 3000 && ended < started; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(ended, started) << "programs still running";
+        EXPECT_EQ(LineCount(outsideRuns), 0u) << "starts of the outside program, of " << started;
+        EXPECT_EQ(LineCount(inside), static_cast<size_t>(started)) << "every start ran the package's program";
+    }
+}
+
 TEST_F(ShellTest, ABareNameFindsNothingWhileTheCurrentDirectoryIsOutsideThePackage)
 {
     // A failed folder change leaves the launcher wherever the user started it.
@@ -204,6 +312,29 @@ TEST_F(ShellTest, ABareNameFindsNothingWhileTheCurrentDirectoryIsOutsideThePacka
     // The package folder itself counts as inside.
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     EXPECT_EQ(vb::FindProgram("demo3\\regedit"), dir / "demo3/regedit");
+}
+
+// Only what lies beneath the package folder is held to it: the folder itself
+// may be reached through links, as through the command's link in /usr/games.
+TEST_F(ShellTest, APackageFolderReachedThroughALinkIsThePackage)
+{
+    const std::string alias = outside / "alias";
+    vbtest::fs::create_directory_symlink(dir.path(), alias);
+    vbtest::AppPathGuard aliased(alias);
+    EXPECT_EQ(vb::FindProgram("KEST_W95"), dir / "demo3/KEST_W95");
+    EXPECT_EQ(vb::FindProgram(alias + "\\demo3\\flip3d"), dir / "demo3/flip3d.exe");
+    vbtest::fs::create_symlink(alias + "/demo3/regedit", dir / "demo3/by-alias");
+    EXPECT_EQ(vb::FindProgram("by-alias"), dir / "demo3/regedit");
+    EXPECT_EQ(ErrorNumberOf([] { vb::FindProgram("link\\setup"); }), 53);
+}
+
+TEST_F(ShellTest, ARemovedCurrentDirectoryIsAPathNotFound)
+{
+    MakeDir(dir / "demo3/gone");
+    ASSERT_EQ(chdir((dir / "demo3/gone").c_str()), 0);
+    std::filesystem::remove(dir / "demo3/gone");
+    for (const std::string& name : {std::string("KEST_W95"), dir.path() + "\\demo3\\KEST_W95"})
+        EXPECT_EQ(ErrorNumberOf([&] { vb::Shell(name, vb::vbNormalFocus); }), 76) << name;
 }
 
 TEST_F(ShellTest, PrepareTakesTheFirstWordAsTheProgramWithoutAShell)
@@ -239,7 +370,7 @@ TEST_F(ShellTest, ABlankEndsAnUnquotedProgramNameWhateverFollows)
 {
     // Neither "my programs\the tool" unquoted nor a planted "regedit /s"
     // (a folder "regedit " holding a program "s") is ever taken for the program.
-    WriteProgram(dir / "demo5/regedit /s", recorder);
+    WriteRecorder(dir / "demo5/regedit /s");
     ASSERT_EQ(chdir((dir / "demo5").c_str()), 0);
     EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("regedit /s rvdemo.reg", 2); }), 53);
     EXPECT_EQ(ErrorNumberOf([] { vb::Shell("regedit /s rvdemo.reg", 2); }), 53);
@@ -356,8 +487,39 @@ TEST_F(ShellTest, AFailingEndListenerDoesNotEndTheLauncher)
 
 TEST_F(ShellTest, AProgramThatCannotStartRaises)
 {
-    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("dxsetup", vb::vbNormalFocus); }), 53);
-    EXPECT_EQ(ErrorNumberOf([] { vb::Shell("readme", vb::vbNormalFocus); }), 5);
+    // Found and executable, but the exec itself fails: its error comes back
+    // from the new process.
+    WriteProgram(dir / "demo3/garbage", std::string("\x7f" "ELF not really", 15));
+    WriteProgram(dir / "demo3/orphan", "#!/nonexistent/interpreter\n");
+    const std::pair<std::string, int32_t> cases[] = {
+        {"dxsetup", 53},
+        {"readme", 5},
+        {"garbage", 5},
+        {"orphan", 53},
+    };
+    for (const auto& [name, number] : cases)
+        EXPECT_EQ(ErrorNumberOf([&] { vb::Shell(name, vb::vbNormalFocus); }), number) << name;
+}
+
+// A compiled program starts from its open file as a script does, and
+// inherits no descriptor of the launcher's beyond the standard streams.
+TEST_F(ShellTest, AProgramGetsItsArgumentsButNoDescriptorOfTheLaunchers)
+{
+    vbtest::fs::copy_file("/bin/sh", dir / "demo3/shell");
+    chmod((dir / "demo3/shell").c_str(), 0755);
+    WriteFile(dir / "demo3/list", "ls /proc/$$/fd > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+    constexpr int kOurs = 200;
+    ASSERT_EQ(dup2(STDERR_FILENO, kOurs), kOurs);  // not closed at exec
+    vb::Shell("shell list \"" + out + "/compiled.fds\"", vb::vbNormalFocus);
+    const std::string listed = Await(out + "/compiled.fds");
+    close(kOurs);
+    std::set<std::string> descriptors;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);)
+        descriptors.insert(line);
+    for (const char* stream : {"0", "1", "2"})
+        EXPECT_EQ(descriptors.count(stream), 1u) << listed;
+    EXPECT_EQ(descriptors.count(std::to_string(kOurs)), 0u) << listed;
 }
 
 TEST_F(ShellTest, TheHeadlessToolkitRecordsInsteadOfStarting)

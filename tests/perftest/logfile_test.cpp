@@ -12,14 +12,18 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,16 +90,27 @@ struct Plant {
     // The FIFO gets a reader for the child's lifetime, so that an open that
     // does not wait would still succeed and a write would go into it.
     bool reader;
+    const char* why;  // as standard error gives it
 };
 
+constexpr char kNotAFile[] = "it is not a regular file";
+
 const Plant kPlants[] = {
-    {"FIFO without a reader", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, false},
-    {"FIFO with a reader", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, true},
-    {"link to a file", [](const std::string& p) { return symlink("../victim", p.c_str()) == 0; }, false},
-    {"link to no file yet", [](const std::string& p) { return symlink("../newvictim", p.c_str()) == 0; }, false},
-    {"link to /dev/null", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }, false},
-    {"device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false},
-    {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0777) == 0; }, false},
+    {"FIFO without a reader", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, false, kNotAFile},
+    {"FIFO with a reader", [](const std::string& p) { return mkfifo(p.c_str(), 0666) == 0; }, true, kNotAFile},
+    {"link to a file", [](const std::string& p) { return symlink("../victim", p.c_str()) == 0; }, false, kNotAFile},
+    {"link to no file yet", [](const std::string& p) { return symlink("../newvictim", p.c_str()) == 0; }, false,
+     kNotAFile},
+    {"link to /dev/null", [](const std::string& p) { return symlink("/dev/null", p.c_str()) == 0; }, false, kNotAFile},
+    {"device", [](const std::string& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, false,
+     kNotAFile},
+    {"folder", [](const std::string& p) { return mkdir(p.c_str(), 0777) == 0; }, false, kNotAFile},
+    // Another name of the victim, of the same user: writing it writes the victim.
+    {"hard link to a file",
+     [](const std::string& p) {
+         return link((std::filesystem::path(p).parent_path().parent_path() / "victim").c_str(), p.c_str()) == 0;
+     },
+     false, "it is a hard link"},
 };
 
 struct Target {
@@ -127,8 +142,7 @@ TEST(OwnFilesDeathTest, SomethingOtherThanARegularFileIsLeftAloneAndTheRunGoesOn
             if (plant.reader)
                 reader = open(planted.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-            const std::string line =
-                std::string("^KEST_W95: ") + target.name + " is not written: it is not a regular file\n$";
+            const std::string line = std::string("^KEST_W95: ") + target.name + " is not written: " + plant.why + "\n$";
             EXPECT_EXIT(
                 {
                     alarm(kHangLimitSeconds);
@@ -185,13 +199,106 @@ TEST_F(OwnFilesTest, AnOlderReportIsReplacedWhole)
     EXPECT_NE(report.find(" :      64 : optperf:98 : Mem\n"), std::string::npos) << report;
 }
 
-TEST_F(OwnFilesTest, ClearingDeletesALinkButNotWhatItPointsAt)
+// The start-up clean-up deletes the user's own log and nothing else of that
+// name.
+TEST_F(OwnFilesTest, ClearingDeletesOnlyTheUsersOwnLog)
 {
-    WriteFile("victim", kVictimText);
-    ASSERT_EQ(symlink("victim", kLogName), 0);
-    ClearErrorLog();
-    EXPECT_EQ(FileType(kLogName), 0u);
-    EXPECT_EQ(ReadFile("victim"), kVictimText);
+    struct Case {
+        const char* what;
+        void (*make)();
+        bool deleted;
+    };
+    std::vector<Case> cases = {
+        {"the user's log", [] { WriteFile(kLogName, "old line\n"); }, true},
+        {"a link", [] { symlink("victim", kLogName); }, false},
+        {"a FIFO", [] { mkfifo(kLogName, 0666); }, false},
+        {"a folder", [] { mkdir(kLogName, 0777); }, false},
+        {"a hard link", [] { link("victim", kLogName); }, false},
+    };
+    if (geteuid() == 0) {
+        // Only root can give a file to another user.
+        cases.push_back({"another user's file", [] {
+                             WriteFile(kLogName, "old line\n");
+                             chown(kLogName, kNobody, kNoGroup);
+                         },
+                         false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("victim", kVictimText);
+        c.make();
+        const mode_t type = FileType(kLogName);
+        ASSERT_NE(type, 0u);
+        ClearErrorLog();
+        EXPECT_EQ(FileType(kLogName), c.deleted ? 0u : type);
+        EXPECT_EQ(ReadFile("victim"), kVictimText);
+        std::filesystem::remove(kLogName);
+    }
+}
+
+// What a child process wrote to standard error, and how it ended.
+struct ChildRun {
+    int status = 0;
+    std::string err;
+};
+
+// Writes the log and the memory report in a child whose files may grow to
+// `limit` bytes at most (RLIMIT_FSIZE: the write that crosses the limit is
+// cut short, those after it fail with EFBIG, as on a full disk). Its
+// standard error goes through a pipe, which no limit cuts.
+ChildRun WriteBothUnderAFileSizeLimit(const std::string& dir, rlim_t limit)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        coretest::EnterChildDir(dir);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit size;
+        size.rlim_cur = size.rlim_max = limit;
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            std::_Exit(79);
+        StartRun();
+        WriteTheLog();
+        WriteTheReport();
+        std::exit(errorCount);
+    }
+    close(ends[1]);
+    ChildRun run;
+    char buffer[256];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    waitpid(child, &run.status, 0);
+    return run;
+}
+
+// A write that fails loses the line, which is not counted, and standard
+// error says so once a file.
+TEST(OwnFilesDeathTest, AWriteThatFailsIsToldOnce)
+{
+    struct Case {
+        const char* what;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"no byte fits", 0},
+        {"a short write", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteFile(dir.File(kLogName), "0123456789");
+        const ChildRun run = WriteBothUnderAFileSizeLimit(dir.path(), c.limit);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
+        EXPECT_EQ(run.err, "KEST_W95: debug.err is not written: File too large\n"
+                           "KEST_W95: report.txt is not written: File too large\n");
+        EXPECT_EQ(ReadFile(dir.File("stdout.txt")), "") << "a hint for lines that were lost";
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -252,6 +359,13 @@ void EnterAsOrdinaryUser(const std::string& cwd, const std::string& out)
         std::_Exit(80);
     if (chdir(cwd.c_str()) != 0)
         std::_Exit(77);
+}
+
+// Gives something the test made to the ordinary user of EnterAsOrdinaryUser
+// (nobody when the test runs as root; else it is the test's own already).
+bool GiveToOrdinaryUser(const std::string& path)
+{
+    return geteuid() != 0 || chown(path.c_str(), kNobody, kNoGroup) == 0;
 }
 
 TEST(OwnFilesDeathTest, AFolderThatTakesNoFilesSendsBothFilesToTheStateFolder)
@@ -319,6 +433,7 @@ TEST(OwnFilesDeathTest, AStateFolderThatIsALinkIsNotFollowed)
     const std::string xdg = folders.open() + "/xdg";
     const std::string elsewhere = folders.open() + "/elsewhere";
     std::filesystem::create_directories(xdg);
+    ASSERT_TRUE(GiveToOrdinaryUser(xdg));
     std::filesystem::create_directories(elsewhere);
     chmod(elsewhere.c_str(), 0777);
     ASSERT_EQ(symlink(elsewhere.c_str(), (xdg + "/korrindemo").c_str()), 0);
@@ -334,6 +449,113 @@ TEST(OwnFilesDeathTest, AStateFolderThatIsALinkIsNotFollowed)
         "^KEST_W95: " + xdg + "/korrindemo/debug.err is not written: it is a symbolic link\n$");
     EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     EXPECT_EQ(ReadFile(folders.open() + "/stdout.txt"), "");
+}
+
+// A state folder that is not the user's, or that others may write to (the
+// korrindemo folder or the folder it is in), is not used: someone else could
+// have put a file or a link in it. One line a file says why; the log is lost.
+TEST(OwnFilesDeathTest, AStateFolderThatOthersMayChangeIsNotUsed)
+{
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        mode_t baseMode;
+        bool baseTheUsers;
+        mode_t stateMode;  // 0: not there yet
+        bool stateTheUsers;
+        bool xdg;             // the base is XDG_STATE_HOME, else ~/.local/state
+        bool stateFolderWhy;  // the line names the korrindemo folder, else the base
+        bool othersMayWrite;  // the line's reason, else: another user's
+    };
+    std::vector<Case> cases = {
+        {"XDG_STATE_HOME anyone may write to", 0777, true, 0, true, true, false, true},
+        {"XDG_STATE_HOME its group may write to", 0770, true, 0, true, true, false, true},
+        {"~/.local/state anyone may write to", 0777, true, 0, true, false, false, true},
+        {"korrindemo anyone may write to", 0700, true, 0777, true, true, true, true},
+    };
+    if (root) {
+        // Only root can make folders of another user's.
+        cases.push_back({"XDG_STATE_HOME of another user's", 0755, false, 0755, true, true, false, false});
+        cases.push_back({"korrindemo of another user's, with a log anyone may write", 0700, true, 0777, false, true,
+                         true, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunFolders folders(false);
+        const std::string home = folders.open() + "/home";
+        const std::string base = c.xdg ? folders.open() + "/xdg" : home + "/.local/state";
+        const std::string state = base + "/korrindemo";
+        std::filesystem::create_directories(base);
+        for (std::string folder = base; folder != folders.open(); folder = std::filesystem::path(folder).parent_path()) {
+            ASSERT_TRUE(GiveToOrdinaryUser(folder));
+        }
+        if (c.stateMode != 0) {
+            std::filesystem::create_directory(state);
+            WriteFile(state + "/" + kLogName, kVictimText);
+            chmod((state + "/" + kLogName).c_str(), 0666);
+            if (c.stateTheUsers) {
+                ASSERT_TRUE(GiveToOrdinaryUser(state));
+            }
+            chmod(state.c_str(), c.stateMode);
+        }
+        if (!c.baseTheUsers) {
+            ASSERT_EQ(chown(base.c_str(), 0, 0), 0);
+        }
+        chmod(base.c_str(), c.baseMode);
+
+        const std::string named = c.stateFolderWhy ? state : base;
+        const std::string why = c.othersMayWrite ? "others may write to the folder " + named
+                                                 : "the folder " + named + " belongs to another user";
+        EXPECT_EXIT(
+            {
+                EnterAsOrdinaryUser(folders.pkg(), folders.open() + "/stdout.txt");
+                setenv("HOME", home.c_str(), 1);
+                if (c.xdg)
+                    setenv("XDG_STATE_HOME", base.c_str(), 1);
+                else
+                    unsetenv("XDG_STATE_HOME");
+                StartRun();
+                ClearErrorLog();
+                WriteTheLog();
+                WriteTheReport();
+                std::exit(errorCount);
+            },
+            ::testing::ExitedWithCode(0),
+            "^KEST_W95: " + state + "/debug.err is not written: " + why + "\n" + "KEST_W95: " + state +
+                "/report.txt is not written: " + why + "\n$");
+        EXPECT_EQ(ReadFile(folders.open() + "/stdout.txt"), "");
+        if (c.stateMode != 0) {
+            EXPECT_EQ(ReadFile(state + "/" + kLogName), kVictimText) << "the log in it was changed";
+        } else {
+            EXPECT_FALSE(FileExists(state)) << "a state folder made where others may write";
+        }
+        EXPECT_FALSE(FileExists(state + "/" + kReportName));
+        chmod(base.c_str(), 0755);
+    }
+}
+
+// The line names what went wrong where the state folder was to be made, not
+// what a later check of it found.
+TEST(OwnFilesDeathTest, TheLineNamesWhyTheStateFolderCannotBeMade)
+{
+    RunFolders folders(false);
+    const std::string readOnlyHome = folders.open() + "/readonly";
+    std::filesystem::create_directory(readOnlyHome);
+    chmod(readOnlyHome.c_str(), 0555);
+    for (const std::string& home : {std::string("/nonexistent"), readOnlyHome}) {
+        SCOPED_TRACE(home);
+        EXPECT_EXIT(
+            {
+                EnterAsOrdinaryUser(folders.pkg(), folders.open() + "/stdout.txt");
+                setenv("HOME", home.c_str(), 1);
+                unsetenv("XDG_STATE_HOME");
+                StartRun();
+                LogError("init_instance failed");
+                std::exit(errorCount);
+            },
+            ::testing::ExitedWithCode(0),
+            "^KEST_W95: " + home + "/.local/state/korrindemo/debug.err is not written: Permission denied\n$");
+    }
 }
 
 } // namespace

@@ -31,19 +31,26 @@ seen() {
 }
 
 # Holds display N the way a server in another root does: an abstract socket
-# and no socket file.
+# and no socket file. Where another program has just taken N's abstract
+# socket itself, N is held all the same.
 hold_abstract() {
   python3 -c '
-import socket, sys, time
+import errno, socket, sys, time
 s = socket.socket(socket.AF_UNIX)
-s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+try:
+    s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+except OSError as e:
+    if e.errno != errno.EADDRINUSE:
+        raise
+    print("held by another", flush=True)
+    sys.exit(0)
 s.listen(8)
-print("ready", flush=True)
+print("held", flush=True)
 time.sleep(120)
 ' "$1" >"$work/holder-$1" &
   holders+=($!)
   for _ in $(seq 1 100); do
-    grep -q ready "$work/holder-$1" 2>/dev/null && return
+    grep -q held "$work/holder-$1" 2>/dev/null && return
     sleep 0.05
   done
   echo "could not hold display $1" >&2

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
         return 2;
     }
     vb::FltkToolkit toolkit;
+    vb::UseClipLibrary(vb::DecoderLibrary());
     const int code = vb::Run<ClipPlayer>(std::string(argv[1]), std::atoi(argv[2]));
     Say("ended");
     return code;
