@@ -3,8 +3,10 @@
 # build/package (the launcher finds its data beside its own executable) in
 # one folder, since it mixes programs and data; the commands are relative
 # symbolic links into it; the desktop entry, the icons, the AppStream
-# metadata, the manual pages and the Debian documentation files go where the
-# desktop, man and dpkg look for them.
+# metadata and the manual pages go where the desktop and man look for them.
+# The Debian package's own files (debian/: the copyright, the changelog, the
+# lintian overrides) are debhelper's to install, as is the compression of
+# the manual pages.
 #
 #   lib/games/korrindemo/                     the package folder
 #   lib/games/korrindemo/clip_decoder.so      the clip plugin (KORRIN_CLIP_PLUGIN)
@@ -12,8 +14,7 @@
 #   share/applications/<id>.desktop           the menu entry
 #   share/icons/hicolor/<n>x<n>/apps/<id>.png the icon, n = 16 ... 256
 #   share/metainfo/<id>.metainfo.xml          the AppStream metadata
-#   share/man/man6/{korrindemo,KEST_W95}.6.gz the manual pages
-#   share/doc/korrindemo/{copyright,changelog.gz}
+#   share/man/man6/{korrindemo,KEST_W95}.6    the manual pages
 
 set(KORRIN_APP_ID org.korrin.korrindemo)
 set(KORRIN_INSTALL_FOLDER lib/games/korrindemo)
@@ -61,30 +62,15 @@ foreach(size IN LISTS KORRIN_THEME_ICON_SIZES)
           DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${KORRIN_APP_ID}.png)
 endforeach()
 
-# --- Manual pages and the changelog, compressed as Debian ships them (gzip
-# -9n: no name or time in the header, so a rebuild gives the same bytes).
-find_program(KORRIN_GZIP gzip REQUIRED)
+# --- The manual pages, with the project's version. mandoc has nothing to say
+# about them, down to matters of style.
 set(pages)
 foreach(page korrindemo.6 KEST_W95.6)
   configure_file(${packaging}/${page} ${staged}/man/${page} @ONLY)
-  add_custom_command(OUTPUT ${staged}/man/${page}.gz
-    COMMAND ${KORRIN_GZIP} -9nkf ${staged}/man/${page}
-    DEPENDS ${staged}/man/${page}
-    VERBATIM)
-  list(APPEND pages ${staged}/man/${page}.gz)
+  list(APPEND pages ${staged}/man/${page})
 endforeach()
-configure_file(${packaging}/changelog ${staged}/doc/changelog COPYONLY)
-add_custom_command(OUTPUT ${staged}/doc/changelog.gz
-  COMMAND ${KORRIN_GZIP} -9nkf ${staged}/doc/changelog
-  DEPENDS ${staged}/doc/changelog
-  VERBATIM)
-add_custom_target(korrin_install_files ALL DEPENDS ${pages} ${staged}/doc/changelog.gz)
 install(FILES ${pages} DESTINATION share/man/man6)
-install(FILES ${staged}/doc/changelog.gz ${packaging}/copyright DESTINATION share/doc/korrindemo)
-
-# The Debian control file without its computed fields (Architecture,
-# Installed-Size, Depends), which scripts/make-deb.sh adds.
-configure_file(${packaging}/control.in ${staged}/control @ONLY)
-
-# The lintian tags this package draws on purpose, each with its reason.
-install(FILES ${packaging}/lintian-overrides DESTINATION share/lintian/overrides RENAME korrindemo)
+if(KORRIN_TESTS)
+  add_test(NAME packaging_manual_pages COMMAND mandoc -T lint -W style ${pages})
+  set_tests_properties(packaging_manual_pages PROPERTIES LABELS unit)
+endif()

@@ -21,7 +21,7 @@ case "$kind" in
     ;;
   package)
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j"$jobs" --target korrin_package korrin_install_files
+    cmake --build build -j"$jobs" --target korrin_package
     ;;
   asan)
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKORRIN_SANITIZE=ON -DKORRIN_BENCH=OFF \

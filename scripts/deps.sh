@@ -42,8 +42,10 @@ PACKAGES=(
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);
   # the clean-root check (scripts/cleanroot-check.sh, not part of the test
-  # run) makes its fresh Debian root with debootstrap.
-  dpkg-dev lintian desktop-file-utils appstream debootstrap
+  # run) makes its fresh Debian root with debootstrap. dpkg-buildpackage
+  # builds the package with debhelper; the test reads the debug symbols with
+  # gdb, and mandoc checks the manual pages.
+  dpkg-dev lintian desktop-file-utils appstream debootstrap debhelper gdb mandoc
 )
 
 missing=()

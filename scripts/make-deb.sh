@@ -1,105 +1,67 @@
 #!/usr/bin/env bash
 # Usage: scripts/make-deb.sh [BUILD_FOLDER [OUTPUT_FOLDER]]
 #
-# Makes the Debian package korrindemo_<version>_<arch>.deb from a build:
-# brings the build's package folder and install files up to date, installs
-# them into a staging root with `cmake --install`, strips the programs
-# as Debian's own packages are stripped, computes the run-time libraries with
-# dpkg-shlibdeps (over the programs and the clip plugin, which the launcher
-# loads when it plays its first clip) and adds what the programs load at run
-# time, writes the
-# control file and the checksums, and builds the package with dpkg-deb. The
-# version is the CMake project's; the changelog and the AppStream release
-# must name the same one.
-#   scripts/make-deb.sh                          configures and builds build/ as
-#                                                scripts/build.sh does; the
-#                                                package goes into build/
+# Makes the Debian packages of this tree the Debian way: dpkg-buildpackage
+# (debhelper, with the rules of debian/) builds the source package and the
+# binary packages korrindemo and korrindemo-dbgsym. It builds in a copy of
+# the tree's files (those git tracks or would track: no build folder) in
+# <build folder>/deb/korrindemo-<version>, made afresh each time, so that
+# neither the tree nor the folder above it gets the build's files. The
+# .deb files, the .dsc with its tarball, the .buildinfo and the .changes go
+# to the output folder. DEB_BUILD_OPTIONS is passed on (nocheck: without
+# building and running the unit tests). Prints the path of korrindemo's
+# .deb on its last line.
+#   scripts/make-deb.sh                          builds in build/deb; the
+#                                                packages go into build/
 #   scripts/make-deb.sh <build folder> [<output folder>]
-#                                                an existing build (default
-#                                                output: that folder)
-# The staging root is <output folder>/deb. Prints the package's path on its
-# last line.
+#                                                builds in <build folder>/deb
+#                                                (default output: the build
+#                                                folder)
 set -euo pipefail
 source "$(dirname "$0")/usage.inc"
 for argument in "$@"; do check_option "$argument"; done
 [ $# -le 2 ] || usage_error "a build folder and an output folder at most"
 cd "$(dirname "$0")/.."
-if [ $# -eq 0 ]; then
-  bash scripts/build.sh package >/dev/null
-  build=$PWD/build
-else
-  build=$(realpath "$1")
-  cmake --build "$build" -j4 --target korrin_package korrin_install_files >/dev/null
-fi
+tree=$PWD
+build=$(realpath -m "${1:-build}")
 out=$(realpath -m "${2:-$build}")
 
-# Loaded at run time, so no linker records them: the launcher's windows draw
-# their text in Liberation Sans (through fontconfig), and OpenAL Soft reads
-# its HRTF tables for the headphones setting.
-RUNTIME_DEPENDS="fonts-liberation2, libopenal-data"
-
-staged=$build/packaging
-version=$(sed -n 's/^Version: //p' "$staged/control")
-changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
-release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' packaging/metainfo.xml.in | head -n 1)
-if [ "$changelog_version" != "$version" ] || [ "$release" != "$version" ]; then
-  echo "make-deb.sh: the project is version $version, but packaging/changelog's last entry is $changelog_version" \
-       "and packaging/metainfo.xml.in's last release is $release: add an entry for $version to both" >&2
+git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "make-deb.sh: $tree is not a git work tree; run dpkg-buildpackage -us -uc in it instead" >&2; exit 1; }
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
+work=$build/deb
+# The copy must not be one of the files it copies.
+if [[ "$work/" == "$tree/"* ]] && ! git -C "$tree" check-ignore -q "$work"; then
+  echo "make-deb.sh: $work would lie among the tree's files; name a build folder git ignores (build, say) or one outside the tree" >&2
   exit 1
 fi
-arch=$(dpkg --print-architecture)
 
-# The staging root has the place dpkg-shlibdeps expects a package's files in.
-work=$out/deb
-root=$work/src/debian/korrindemo
+# The copy: what git tracks, as it is in the tree now (files deleted there
+# are left out), and the new files git does not ignore; with the modes git
+# knows (readable by all, written by the owner, executable or not), whatever
+# the umask of the checkout, for folders too.
+source_folder=$work/korrindemo-$version
 rm -rf "$work"
-mkdir -p "$root"
-DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+mkdir -p "$source_folder"
+git -C "$tree" ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' f; do
+    if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
+  done |
+  tar -C "$tree" --null -T - -cf - | tar -C "$source_folder" -xf -
+chmod -R u+rwX,go+rX,go-w "$source_folder"
 
-# dh_strip's treatment of programs: no symbols, no .comment or .note sections;
-# a shared object (the clip plugin, which links FFmpeg's libraries) keeps
-# what it is loaded by.
-programs=()
-objects=()
-while IFS= read -r -d '' f; do
-  if [ "$(head -c 4 "$f" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
-    if [[ $f == *.so ]]; then
-      strip --strip-unneeded --remove-section=.comment --remove-section=.note "$f"
-      objects+=("$f")
-    else
-      strip --remove-section=.comment --remove-section=.note "$f"
-      programs+=("$f")
-    fi
-  fi
-done < <(find "$root" -type f -print0)
-[ ${#programs[@]} -gt 0 ] || { echo "make-deb.sh: no programs under $root" >&2; exit 1; }
+(cd "$source_folder" && dpkg-buildpackage -us -uc -j"$(nproc)") >"$work/build.log" 2>&1 || {
+  tail -n 40 "$work/build.log" >&2
+  echo "make-deb.sh: dpkg-buildpackage failed; its whole output is in $work/build.log" >&2
+  exit 1
+}
 
-# Every file as Debian expects it, whatever the umask: folders and programs
-# 0755, the rest (the shared objects too) 0644.
-find "$root" -type d -exec chmod 0755 {} +
-find "$root" -type f -exec chmod 0644 {} +
-chmod 0755 "${programs[@]}"
-
-# dpkg-shlibdeps reads the package's name from debian/control and finds the
-# package's root by its DEBIAN folder.
-mkdir -p "$root/DEBIAN"
-printf 'Source: korrindemo\n\nPackage: korrindemo\nArchitecture: any\n' >"$work/src/debian/control"
-elves=("${programs[@]}" "${objects[@]}")
-shlibs=$(cd "$work/src" && dpkg-shlibdeps -O "${elves[@]#"$work/src/"}" 2>"$work/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
-  { cat "$work/shlibdeps.log" >&2; exit 1; }
-[ -n "$shlibs" ] || { echo "make-deb.sh: dpkg-shlibdeps found no libraries" >&2; cat "$work/shlibdeps.log" >&2; exit 1; }
-
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
-{
-  sed -n '/^Description:/q;p' "$staged/control"
-  echo "Architecture: $arch"
-  echo "Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)"
-  echo "Depends: $shlibs, $RUNTIME_DEPENDS"
-  sed -n '/^Description:/,$p' "$staged/control"
-} >"$root/DEBIAN/control"
-chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
-
+changes=$work/korrindemo_${version}_$arch.changes
 mkdir -p "$out"
-deb="$out/korrindemo_${version}_${arch}.deb"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
+files=("$changes")
+while read -r _ _ _ _ name; do files+=("$work/$name"); done < <(sed -n '/^Files:/,/^[^ ]/{/^ /p}' "$changes")
+cp "${files[@]}" "$out/"
+deb="$out/korrindemo_${version}_$arch.deb"
+[ -s "$deb" ] || { echo "make-deb.sh: dpkg-buildpackage made no $deb" >&2; exit 1; }
 echo "$deb"

@@ -14,15 +14,10 @@ set -euo pipefail
 
 program="${KORRIN_PACKAGE_DIR:?}/demo3/KEST_W95"
 source "$(dirname "$0")/kest_sdl_common.inc"
+source "$(dirname "$0")/free_display.inc"
 
 # A display number that no server answers on.
-for n in $(seq 900 999); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-    missing_display=":$n"
-    break
-  fi
-done
-[ -n "${missing_display:-}" ] || fail "no free display number"
+missing_display=$(free_display) || fail "no free display number"
 
 cd "$work"
 echo "an earlier run" > debug.err

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package as an ordinary user meets it once installed: the test
-# makes the .deb from this build (scripts/make-deb.sh), unpacks it with
+# makes the packages from this tree as the README does (scripts/make-deb.sh:
+# dpkg-buildpackage, here without the unit tests, which the test command runs
+# on their own), in a scratch folder of its own. Both programs must carry
+# Debian's hardening (a position-independent executable, the stack
+# protector, fortified functions, read-only relocations, immediate binding),
+# and korrindemo-dbgsym their debug files under their build ids, from which
+# gdb knows their functions and lines. The test unpacks korrindemo with
 # dpkg-deb -x into a scratch root and takes every write permission away from
 # that tree. As a user who is not root (nobody, when the test runs as root)
 # with a home of its own and a fresh environment, it runs the desktop entry's
@@ -14,10 +20,11 @@
 # The KEST_W95 command, started without a display from the read-only
 # folder, must keep its "init_instance failed" line in the user's state
 # folder ($XDG_STATE_HOME/korrindemo, else ~/.local/state/korrindemo). No
-# file, folder, link or permission under the scratch root may change. Last,
-# lintian (no error, no warning), desktop-file-validate and appstreamcli
-# validate pass on the package and its files, and the icon named by the
-# desktop entry is there at every size of the theme.
+# file, folder, link or permission under the scratch root may change.
+# `korrindemo --version` names the package's version. Last, lintian (no
+# error, no warning, no hardening tag), desktop-file-validate and
+# appstreamcli validate pass on the packages and their files, and the icon
+# named by the desktop entry is there at every size of the theme.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -25,14 +32,17 @@ test_name=korrindemo_installed
 source "$(dirname "$0")/korrindemo_common.inc"
 source_dir=${KORRIN_SOURCE_DIR:?}
 
-for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli setpriv ffmpeg; do
+for tool in dpkg-buildpackage dh lintian desktop-file-validate appstreamcli setpriv ffmpeg readelf gdb; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh)"
 done
 
-# --- The package, unpacked where nobody but root may write.
-deb=$(bash "$source_dir/scripts/make-deb.sh" "$binary_dir" "$work/deb-out" | tail -n 1)
+# --- The packages; korrindemo unpacked where nobody but root may write.
+deb=$(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
+  bash "$source_dir/scripts/make-deb.sh" "$work/deb-build" "$work/deb-out" | tail -n 1)
 [ -s "$deb" ] || fail "make-deb.sh made no package"
 echo "the package: $(basename "$deb")"
+dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^korrindemo_/korrindemo-dbgsym_/')
+[ -s "$dbgsym" ] || fail "make-deb.sh made no $(basename "$dbgsym")"
 # FFmpeg's libraries are linked by the clip plugin alone: the dependencies
 # computed from the package's files still name them.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -43,7 +53,43 @@ chmod 0755 "$work"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 folder=$(realpath "$root/usr/lib/games/korrindemo")
-[ -x "$folder/korrindemo" ] && [ -x "$folder/demo3/KEST_W95" ] || fail "the programs are not in $folder"
+programs=("$folder/korrindemo" "$folder/demo3/KEST_W95")
+[ -x "${programs[0]}" ] && [ -x "${programs[1]}" ] || fail "the programs are not in $folder"
+
+# --- Debian's hardening, read from the programs as hardening-check reads it.
+for program in "${programs[@]}"; do
+  missing=()
+  header=$(readelf -hW "$program")
+  dynamic=$(readelf -dW "$program")
+  symbols=$(readelf --dyn-syms -W "$program")
+  segments=$(readelf -lW "$program")
+  { grep -q 'Type: *DYN' <<<"$header" && grep -q '(FLAGS_1).*PIE' <<<"$dynamic"; } ||
+    missing+=("position-independent executable")
+  grep -q ' __stack_chk_fail\b' <<<"$symbols" || missing+=("stack protector")
+  grep -qE ' __[a-z0-9_]+_chk(@|$)' <<<"$symbols" || missing+=("fortified functions")
+  grep -q 'GNU_RELRO' <<<"$segments" || missing+=("read-only relocations")
+  grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*\bNOW\b' <<<"$dynamic" || missing+=("immediate binding")
+  [ ${#missing[@]} -eq 0 ] || fail "$(basename "$program") is built without: $(IFS=,; echo "${missing[*]}")"
+done
+echo "both programs: PIE, stack protector, fortified functions, read-only relocations, immediate binding"
+
+# --- The debug symbols: a debug file for each program under its build id,
+# with the same build id, from which gdb finds the program's main and its
+# source line.
+debug_root="$work/debug-root"
+dpkg-deb -x "$dbgsym" "$debug_root"
+for program in "${programs[@]}"; do
+  name=$(basename "$program")
+  id=$(readelf -n "$program" | sed -n 's/^ *Build ID: //p')
+  [ -n "$id" ] || fail "$name has no build id"
+  debug_file="$debug_root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+  [ -f "$debug_file" ] || fail "korrindemo-dbgsym has no debug file for $name (build id $id)"
+  [ "$(readelf -n "$debug_file" 2>/dev/null | sed -n 's/^ *Build ID: //p')" = "$id" ] || fail "the debug file of $name has another build id"
+  gdb -batch -nx -iex "set debug-file-directory $debug_root/usr/lib/debug" -ex "info line main" "$program" >"$work/gdb.out" 2>&1
+  grep -qE '^Line [0-9]+ of "[^"]*(launcher|perftest)/main\.cpp" starts at address .*<main\(int, char\*\*\)' "$work/gdb.out" ||
+    fail "gdb does not find $name's main with its line: $(cat "$work/gdb.out")"
+done
+echo "korrindemo-dbgsym: the debug files of both programs, by build id; gdb: $(head -n 1 "$work/gdb.out")"
 
 # Every path under the root with its kind, mode, owner, size, link target
 # and content checksum.
@@ -177,6 +223,10 @@ grep -qx "init_instance failed" "$home/state/korrindemo/debug.err" ||
   fail "no 'init_instance failed' in \$XDG_STATE_HOME/korrindemo/debug.err"
 echo "the files in the user's home: $(cd "$home" && find . -type f | sort | tr '\n' ' ')"
 
+# --- The launcher's version is the package's.
+version=$("${as_user[@]}" "${user_env[@]}" korrindemo --version) || fail "korrindemo --version failed"
+[ "$version" = "korrindemo $(dpkg-deb -f "$deb" Version)" ] || fail "korrindemo --version says '$version'"
+
 # --- Nothing under the root changed.
 tree_list >"$work/tree.after"
 if ! diff -u "$work/tree.before" "$work/tree.after" >"$work/tree.diff"; then
@@ -186,8 +236,9 @@ fi
 echo "the installed tree: $(grep -c '' "$work/tree.before") lines of listing and checksums, unchanged"
 
 # --- Debian's and the desktop's checks.
-lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
+lintian --fail-on error,warning "$deb" "$dbgsym" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
 grep -E '^[EW]:' "$work/lintian.out" && fail "lintian reported errors or warnings"
+grep -E '^.: [^ ]+: hardening-' "$work/lintian.out" && fail "lintian reported hardening tags"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"

@@ -229,7 +229,7 @@ TEST_F(FilesTest, AWholeFileReadNeedsNoMoreMemoryThanTheFilesSize)
         const int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kSize)), 0);  // sparse: no disk taken
-        pwrite(fd, "end", 3, static_cast<off_t>(kSize - 3));
+        ASSERT_EQ(pwrite(fd, "end", 3, static_cast<off_t>(kSize - 3)), 3);
         close(fd);
     }
     auto readInChild = [&] {

@@ -90,7 +90,7 @@ protected:
             WriteRecorder(outside / name);
         }
         std::filesystem::create_directory_symlink(outside.path(), dir / "demo3/link");
-        chdir((dir / "demo3").c_str());
+        ASSERT_EQ(chdir((dir / "demo3").c_str()), 0);
     }
 
     // A program that records its arguments (one per line), directory and
@@ -178,7 +178,7 @@ TEST_F(ShellTest, AProgramLinkedFromOutsideThePackageIsNeverStarted)
     vbtest::fs::create_symlink(vbtest::fs::relative(outside / "evil_kest", dir / "demo4"), dir / "demo4/KEST_W95");
     MakeDir(outside / "sub");
     vbtest::fs::create_directory_symlink(outside / "sub", dir / "demo4/link");
-    chdir((dir / "demo4").c_str());
+    ASSERT_EQ(chdir((dir / "demo4").c_str()), 0);
 
     const std::string refused[] = {
         "daruzad",                           // an absolute link to outside
@@ -303,14 +303,14 @@ TEST_F(ShellTest, ALinkSwappedInWhileAProgramStartsNeverStartsAProgramOutsideThe
 TEST_F(ShellTest, ABareNameFindsNothingWhileTheCurrentDirectoryIsOutsideThePackage)
 {
     // A failed folder change leaves the launcher wherever the user started it.
-    chdir(outside.path().c_str());
+    ASSERT_EQ(chdir(outside.path().c_str()), 0);
     for (const char* name : {"setup", "KEST_W95", "regedit"})
         EXPECT_EQ(ErrorNumberOf([&] { vb::FindProgram(name); }), 53) << name;
     EXPECT_EQ(vb::FindProgram(dir.path() + "\\demo3\\KEST_W95"), dir / "demo3/KEST_W95")
         << "a path into the package still works";
 
     // The package folder itself counts as inside.
-    chdir(dir.path().c_str());
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     EXPECT_EQ(vb::FindProgram("demo3\\regedit"), dir / "demo3/regedit");
 }
 
@@ -331,7 +331,7 @@ TEST_F(ShellTest, APackageFolderReachedThroughALinkIsThePackage)
 TEST_F(ShellTest, ARemovedCurrentDirectoryIsAPathNotFound)
 {
     MakeDir(dir / "demo3/gone");
-    chdir((dir / "demo3/gone").c_str());
+    ASSERT_EQ(chdir((dir / "demo3/gone").c_str()), 0);
     std::filesystem::remove(dir / "demo3/gone");
     for (const std::string& name : {std::string("KEST_W95"), dir.path() + "\\demo3\\KEST_W95"})
         EXPECT_EQ(ErrorNumberOf([&] { vb::Shell(name, vb::vbNormalFocus); }), 76) << name;
@@ -371,7 +371,7 @@ TEST_F(ShellTest, ABlankEndsAnUnquotedProgramNameWhateverFollows)
     // Neither "my programs\the tool" unquoted nor a planted "regedit /s"
     // (a folder "regedit " holding a program "s") is ever taken for the program.
     WriteRecorder(dir / "demo5/regedit /s");
-    chdir((dir / "demo5").c_str());
+    ASSERT_EQ(chdir((dir / "demo5").c_str()), 0);
     EXPECT_EQ(ErrorNumberOf([] { vb::PrepareProgramStart("regedit /s rvdemo.reg", 2); }), 53);
     EXPECT_EQ(ErrorNumberOf([] { vb::Shell("regedit /s rvdemo.reg", 2); }), 53);
     EXPECT_EQ(ErrorNumberOf([&] { vb::PrepareProgramStart(dir.path() + "\\my programs\\the tool x", 1); }), 53);

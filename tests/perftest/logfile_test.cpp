@@ -210,16 +210,16 @@ TEST_F(OwnFilesTest, ClearingDeletesOnlyTheUsersOwnLog)
     };
     std::vector<Case> cases = {
         {"the user's log", [] { WriteFile(kLogName, "old line\n"); }, true},
-        {"a link", [] { symlink("victim", kLogName); }, false},
-        {"a FIFO", [] { mkfifo(kLogName, 0666); }, false},
-        {"a folder", [] { mkdir(kLogName, 0777); }, false},
-        {"a hard link", [] { link("victim", kLogName); }, false},
+        {"a link", [] { EXPECT_EQ(symlink("victim", kLogName), 0); }, false},
+        {"a FIFO", [] { EXPECT_EQ(mkfifo(kLogName, 0666), 0); }, false},
+        {"a folder", [] { EXPECT_EQ(mkdir(kLogName, 0777), 0); }, false},
+        {"a hard link", [] { EXPECT_EQ(link("victim", kLogName), 0); }, false},
     };
     if (geteuid() == 0) {
         // Only root can give a file to another user.
         cases.push_back({"another user's file", [] {
                              WriteFile(kLogName, "old line\n");
-                             chown(kLogName, kNobody, kNoGroup);
+                             EXPECT_EQ(chown(kLogName, kNobody, kNoGroup), 0);
                          },
                          false});
     }

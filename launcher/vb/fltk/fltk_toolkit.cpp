@@ -1,5 +1,6 @@
 #include "vb/fltk/fltk_toolkit.h"
 
+#include "vb/app.h"
 #include "vb/controls.h"
 #include "vb/fltk/fltk_focus.h"
 #include "vb/fltk/fltk_form.h"
@@ -9,8 +10,10 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Tooltip.H>
+#include <FL/x.H>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace vb {
 
@@ -45,6 +48,23 @@ void AnimationCallback(void* data)
 }
 
 }  // namespace
+
+std::string OpenDisplay()
+{
+    // FLTK ends the program with "Can't open display: " when its own attempt
+    // fails, so a connection is tried first; FLTK then opens its own, with its
+    // locale and error handlers set up before it.
+    Display* probe = XOpenDisplay(nullptr);
+    if (probe == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        const std::string tried = name != nullptr && name[0] != '\0' ? std::string("DISPLAY is \"") + name + "\""
+                                                                      : std::string("DISPLAY is not set");
+        return App.Title + ": no X display could be opened: " + tried;
+    }
+    XCloseDisplay(probe);
+    fl_open_display();
+    return "";
+}
 
 FltkToolkit::FltkToolkit()
 {

@@ -1,9 +1,12 @@
 // The real toolkit: the forms layer's windows on FLTK 1.3 (X11).
 //
-// The program constructs one before running its startup form:
+// The program opens the display and constructs one before running its
+// startup form:
 //
 //     int main()
 //     {
+//         if (const std::string problem = vb::OpenDisplay(); !problem.empty())
+//             ...  // say so and end
 //         vb::FltkToolkit toolkit;
 //         vb::SetApplicationIcon(...);
 //         vb::SetHandCursor(...);
@@ -23,7 +26,15 @@
 
 #include "vb/toolkit.h"
 
+#include <string>
+
 namespace vb {
+
+// Opens the X display the windows will show on, the one DISPLAY names.
+// Returns "" when it opened, else one line for the user that names the
+// display tried (or says that DISPLAY is not set), in place of the bare line
+// with which the toolkit would end the program at the first window.
+std::string OpenDisplay();
 
 class FltkToolkit final : public Toolkit {
 public:
