@@ -181,8 +181,12 @@ echo "the installed tree: $(grep -c '' "$work/tree.before") lines of listing and
 lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
 grep -E '^[EW]:' "$work/lintian.out" && fail "lintian reported errors or warnings"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+# The program has no homepage. AppStream 1.0 warns of that, which fails the
+# validation; made a note, it leaves every other warning and error failing it
+# (lintian's own run of validate-tree is overridden for this reason).
+no_homepage=--override=url-homepage-missing=info
+appstreamcli validate --no-net "$no_homepage" "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
+appstreamcli validate-tree --no-net "$no_homepage" "$root" || fail "appstreamcli validate-tree"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 32 48 64 128 256; do
   png="$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png"
