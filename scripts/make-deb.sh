@@ -54,6 +54,18 @@ rm -rf "$work"
 mkdir -p "$root"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 
+# An override of a tag the release's lintian does not know is an error to it
+# (Debian 13's lintian validates the AppStream metadata, Debian 12's does not):
+# keep the overrides of the tags this lintian knows, each with its comment.
+if command -v lintian-explain-tags >/dev/null; then
+  overrides=$root/usr/share/lintian/overrides/korrindemo
+  known=$(lintian-explain-tags $(sed -n 's/^korrindemo: \([^ ]*\).*/\1/p' "$overrides") 2>/dev/null |
+    sed -n 's/^[A-Z]: \([^ ]*\)$/\1/p') || true
+  awk -v known=" $(echo $known) " '/^#/ {comment = comment $0 "\n"; next}
+    {if (index(known, " " $2 " ")) printf "%s%s\n", comment, $0; comment = ""}' "$overrides" >"$overrides.known"
+  mv "$overrides.known" "$overrides"
+fi
+
 # dh_strip's treatment of programs: no symbols, no .comment or .note sections.
 programs=()
 while IFS= read -r -d '' f; do
