@@ -111,8 +111,11 @@ left=()
 while IFS= read -r path; do
   [ "$path" != /. ] || continue  # the root itself
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue
-  if [ -d "$root$path" ] && [ ! -L "$root$path" ] && grep -qxF "$path" "$scratch/folders.before"; then
-    continue  # a folder of the system, there before the package came
+  if [ -d "$root$path" ] && [ ! -L "$root$path" ]; then
+    grep -qxF "$path" "$scratch/folders.before" && continue  # there before the package came
+    # A folder another package holds too (the icon theme's, which Debian 13
+    # installs with the libraries the package pulls in).
+    in_root dpkg-query -S "$path" >/dev/null 2>&1 && continue
   fi
   left+=("$path")
 done <"$scratch/package.files"
@@ -125,5 +128,5 @@ if [ ${#left[@]} -gt 0 ]; then
   printf '  %s\n' "${left[@]}"
   fail "${#left[@]} of the package's files or folders are left behind"
 fi
-echo "-- none of the $(wc -l <"$scratch/package.files") paths that dpkg -L listed is left, but the folders that were there before"
+echo "-- none of the $(wc -l <"$scratch/package.files") paths that dpkg -L listed is left, but the folders that were there before or that other packages hold"
 echo "== clean-root check passed on $(release_name_of "$release")"
