@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -595,7 +596,10 @@ TEST_F(OpenAlDeviceTest, LoopbackVariableOpensTheLoopbackDevice) {
 class NoOutputDeviceTest : public OpenAlDeviceTest {
  protected:
   static int OpenUnopenableOutput(const char* logLevel) {
-    const std::string config = ::testing::TempDir() + "korrin_no_output_alsoft.conf";
+    // A file of this process's own: tests run side by side, and one truncating
+    // a shared file leaves another's OpenAL Soft an empty configuration.
+    const std::string config =
+        ::testing::TempDir() + "korrin_no_output_alsoft." + std::to_string(getpid()) + ".conf";
     std::ofstream(config) << "[alsa]\ndevice = korrin_no_such_pcm\n";
     setenv("ALSOFT_CONF", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "alsa", 1);
@@ -605,7 +609,9 @@ class NoOutputDeviceTest : public OpenAlDeviceTest {
       unsetenv(openal::kLogLevelVariable);
     }
     unsetenv(openal::kLoopbackVariable);
-    return OpenDefault();
+    const int result = OpenDefault();
+    std::remove(config.c_str());
+    return result;
   }
 
   // The line starts with the name of the program it is printed by.
