@@ -57,7 +57,7 @@ git clone --quiet --no-hardlinks "$checkout" "$root/root/korrindemo"
 git -C "$root/root/korrindemo" checkout --quiet --detach "$commit"
 
 echo "== ./scripts/deps.sh (its output in $scratch/deps.log)"
-if ! in_root bash -c 'cd /root/korrindemo && ./scripts/deps.sh' >"$scratch/deps.log" 2>&1; then
+if ! run_step in_root bash -c 'cd /root/korrindemo && ./scripts/deps.sh' >"$scratch/deps.log" 2>&1; then
   tail -n 40 "$scratch/deps.log"
   failed "./scripts/deps.sh"
 fi
@@ -65,6 +65,6 @@ grep '^deps.sh:' "$scratch/deps.log" || true
 setup=$(took)
 
 echo "== ./scripts/test.sh in a network namespace of its own"
-unshare --net chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
+run_step unshare --net chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
   bash -c 'cd /root/korrindemo && ./scripts/test.sh' || failed "./scripts/test.sh"
 echo "release-check.sh: $name: ./scripts/deps.sh and ./scripts/test.sh passed in $(took) (set-up $setup)"
