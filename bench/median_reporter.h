@@ -32,7 +32,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            if (NoTimes(run, 0))
                 continue;
             const std::string name = run.run_name.str();
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -91,6 +91,20 @@ private:
         double real;
         double cpu;
     };
+
+    // A run that ended in an error, or that skipped itself, measured nothing.
+    // Google Benchmark 1.8 replaced Run::error_occurred with Run::skipped,
+    // which tells both; the int overload wins where skipped exists.
+    template <typename R>
+    static auto NoTimes(const R& run, int) -> decltype(run.skipped, bool())
+    {
+        return run.skipped != decltype(run.skipped){};
+    }
+    template <typename R>
+    static bool NoTimes(const R& run, long)
+    {
+        return run.error_occurred;
+    }
 
     const Times* Find(const std::string& name) const
     {

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Usage: scripts/cleanroot-check.sh DEB [SCRATCH_FOLDER]
+# Usage: scripts/cleanroot-check.sh DEB [RELEASE [SCRATCH_FOLDER]]
 #
 # Installs the Debian package where none of the project's packages is: a
-# fresh Debian 12 root made with debootstrap (minbase) from the mirror the
-# host's apt uses. There `apt install ./korrindemo_*.deb` must pull what the
-# package needs (and no -dev package or compiler); korrindemo, started by name
-# as an ordinary user, must show its main window on the host's Xvfb (whose
-# socket folder is bind-mounted into the root); Alt+E must end it with status
-# 0; then `apt remove korrindemo` must leave none of the files `dpkg -L`
-# listed, nor a folder the package brought. KORRIN_CLEANROOT_SCREENSHOT=<file>
-# keeps a picture of the main window. Needs root, debootstrap, Xvfb
-# and xdotool on the host and a reachable mirror; CI does not run it.
-#   scripts/cleanroot-check.sh <korrindemo_*.deb> [scratch folder]
+# fresh root of a Debian release (bookworm or trixie; by default the host's
+# own, since a package is made on the release it is installed on) made with
+# debootstrap (minbase) from the mirror the host's apt uses. There `apt
+# install ./korrindemo_*.deb` must pull what the package needs (and no -dev
+# package or compiler); korrindemo, started by name as an ordinary user, must
+# show its main window on the host's Xvfb (whose socket folder is
+# bind-mounted into the root); Alt+E must end it with status 0; then `apt
+# remove korrindemo` must leave none of the files `dpkg -L` listed, nor a
+# folder the package brought. KORRIN_CLEANROOT_SCREENSHOT=<file> keeps a
+# picture of the main window. Needs root, debootstrap, Xvfb and xdotool on the
+# host and a reachable mirror; CI does not run it.
+#   scripts/cleanroot-check.sh <korrindemo_*.deb> [bookworm|trixie] [scratch folder]
 # The scratch folder (a new one under /var/tmp by default) is removed at the
 # end unless KORRIN_KEEP_ROOT=1.
 set -euo pipefail
@@ -19,7 +21,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/usage.inc"
 for argument in "$@"; do check_option "$argument"; done
 [ $# -ge 1 ] || usage_error "the package to install is missing"
-[ $# -le 2 ] || usage_error "a package and a scratch folder at most"
+[ $# -le 3 ] || usage_error "a package, a release and a scratch folder at most"
+source "$here/release.inc"
+if [ $# -ge 2 ]; then
+  release=$2
+  release_name_of "$release" >/dev/null || usage_error "unknown release $release: $(known_releases_text) are known"
+else
+  read_release || usage_error "this is $release_name, not $(known_releases_text): name the release"
+  release=$release_codename
+fi
 [ "$(id -u)" = 0 ] || { echo "cleanroot-check.sh needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 for tool in debootstrap Xvfb xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "cleanroot-check.sh needs $tool (apt-get install debootstrap xvfb xdotool x11-utils)" >&2; exit 1; }
@@ -30,43 +40,22 @@ if [ -z "${KORRIN_CLEANROOT_XVFB:-}" ]; then
 fi
 
 deb=$(realpath "$1")
-scratch=${2:-$(mktemp -d /var/tmp/korrin-cleanroot.XXXXXX)}
-root=$scratch/root
+if [ $# -ge 3 ]; then
+  mkdir -p "$3"
+  scratch=$(realpath "$3")
+else
+  scratch=$(mktemp -d /var/tmp/korrin-cleanroot.XXXXXX)
+fi
 display=${DISPLAY#:}
-
-mounted=()
-cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
-  if [ "${KORRIN_KEEP_ROOT:-}" = 1 ]; then echo "== the root stays in $root"; else rm -rf "$scratch"; fi
-}
-trap cleanup EXIT
-bind() {  # source, target inside the root, mount options
-  mkdir -p "$root$2"
-  mount "${@:3}" "$1" "$root$2"
-  mounted+=("$root$2")
-}
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
+source "$here/debian-root.inc"
+trap remove_root EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 step() { echo; echo "== $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The mirror of the host's apt: the first URI of deb.debian.org's kind.
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
-[ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 !~ /security/ {print $2; exit}' /etc/apt/sources.list 2>/dev/null)
-[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-security=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep security | head -n 1)
-[ -n "$security" ] || security=http://deb.debian.org/debian-security
-
-step "debootstrap --variant=minbase bookworm $root $mirror"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.log" 2>&1 ||
-  { tail -n 30 "$scratch/debootstrap.log"; fail "debootstrap failed"; }
-tail -n 1 "$scratch/debootstrap.log"
-cat >"$root/etc/apt/sources.list" <<SOURCES
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb $security bookworm-security main
-SOURCES
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+echo
+make_root "$release" || fail "debootstrap failed"
 bind proc /proc -t proc
 bind /dev /dev --bind
 bind /dev/pts /dev/pts --bind
@@ -122,8 +111,11 @@ left=()
 while IFS= read -r path; do
   [ "$path" != /. ] || continue  # the root itself
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue
-  if [ -d "$root$path" ] && [ ! -L "$root$path" ] && grep -qxF "$path" "$scratch/folders.before"; then
-    continue  # a folder of the system, there before the package came
+  if [ -d "$root$path" ] && [ ! -L "$root$path" ]; then
+    grep -qxF "$path" "$scratch/folders.before" && continue  # there before the package came
+    # A folder another package holds too (the icon theme's, which Debian 13
+    # installs with the libraries the package pulls in).
+    in_root dpkg-query -S "$path" >/dev/null 2>&1 && continue
   fi
   left+=("$path")
 done <"$scratch/package.files"
@@ -136,5 +128,5 @@ if [ ${#left[@]} -gt 0 ]; then
   printf '  %s\n' "${left[@]}"
   fail "${#left[@]} of the package's files or folders are left behind"
 fi
-echo "-- none of the $(wc -l <"$scratch/package.files") paths that dpkg -L listed is left, but the folders that were there before"
-echo "== clean-root check passed"
+echo "-- none of the $(wc -l <"$scratch/package.files") paths that dpkg -L listed is left, but the folders that were there before or that other packages hold"
+echo "== clean-root check passed on $(release_name_of "$release")"

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Usage: scripts/deps.sh
 #
-# Installs the Debian 12 packages that building, running and testing need,
+# Installs the Debian packages that building, running and testing need, on
+# Debian 12 "bookworm" and 13 "trixie" alike (the names below exist on both),
 # each one named: nothing is left to a recommendation (installs use
 # --no-install-recommends) or to what a desktop happens to have. Runs apt-get
-# as root, through sudo when not root. Safe to run again.
+# as root, through sudo when not root. Safe to run again. On another release
+# it says so and tries anyway.
 set -euo pipefail
 source "$(dirname "$0")/usage.inc"
 no_arguments "$@"
+source "$(dirname "$0")/release.inc"
 
 PACKAGES=(
   # The build: compilers, CMake and pkg-config (FFmpeg is found through it).
   build-essential cmake pkg-config git
-  # The fuzz tree: clang and its libFuzzer and sanitizer runtimes.
-  clang libclang-rt-14-dev
+  # The fuzz tree: clang and its libFuzzer and sanitizer runtimes (those of
+  # the release's own clang: 14 on Debian 12, 19 on Debian 13).
+  clang libclang-rt-dev
   # Tests and benchmarks. binutils (objdump, ar, nm) reads the built raster
   # code for the loop alignment test and the placement benchmark script;
   # python3 checks the benchmark programs' JSON output.
@@ -72,7 +76,12 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 noun=packages
 [ ${#missing[@]} -eq 1 ] && noun=package
-echo "deps.sh: installing ${#missing[@]} Debian 12 $noun: ${missing[*]}"
+if read_release; then
+  echo "deps.sh: installing ${#missing[@]} $release_name $noun: ${missing[*]}"
+else
+  echo "deps.sh: written for $(known_releases_text), not $release_name; trying anyway" >&2
+  echo "deps.sh: installing ${#missing[@]} $noun on $release_name: ${missing[*]}"
+fi
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -qq
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"

@@ -76,6 +76,11 @@ chmod 555 "$work/readonly"
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # The build may lie where nobody cannot reach it (a checkout in /root), so
+  # nobody runs a copy, in a folder of root's as the installed one is.
+  mkdir -m 755 "$work/package" "$work/package/demo3"
+  cp "$program" "$work/package/demo3/"
+  program="$work/package/demo3/KEST_W95"
 fi
 
 ordinary_run() {  # what, folder, state folder expected, then env arguments

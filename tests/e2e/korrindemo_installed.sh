@@ -240,8 +240,22 @@ lintian --fail-on error,warning "$deb" "$dbgsym" >"$work/lintian.out" 2>&1 || { 
 grep -E '^[EW]:' "$work/lintian.out" && fail "lintian reported errors or warnings"
 grep -E '^.: [^ ]+: hardening-' "$work/lintian.out" && fail "lintian reported hardening tags"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
-appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+# The program has no homepage, and AppStream 1.0 warns of every desktop
+# application without one, which fails its validation. That warning alone is
+# let through; any other warning or error fails the test, as does a failed
+# validation that names none (lintian's own run of validate-tree is
+# overridden for the same reason).
+appstream_valid() {  # what, appstreamcli arguments
+  local what=$1 output status=0 problems
+  shift
+  output=$(appstreamcli "$@" 2>&1) || status=$?
+  echo "$output"
+  problems=$(grep -E '^ *[EW]: ' <<<"$output" | grep -vE '^ *W: .*: url-homepage-missing$' || true)
+  [ -z "$problems" ] || fail "$what: $problems"
+  [ "$status" = 0 ] || grep -qE '^ *W: .*: url-homepage-missing$' <<<"$output" || fail "$what: status $status"
+}
+appstream_valid "appstreamcli validate" validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+appstream_valid "appstreamcli validate-tree" validate-tree --no-net "$root"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 16 32 48 64 128 256; do
   png="$root/usr/share/icons/hicolor/${size}x$size/apps/$icon.png"

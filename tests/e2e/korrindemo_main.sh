@@ -24,16 +24,6 @@ mkdir -p "$KORRIN_DRIVE_C/Program Files"
 
 viewable() { xwininfo -id "$1" | grep -q "Map State: IsViewable"; }
 
-pixel() {  # "r,g,b" at a point of a picture
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -n 1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
-}
-
-expect_pixel() {  # shot, window-relative x, y, wanted r,g,b, what
-  local got
-  got=$(pixel "$1" "$((ox + $2))" "$((oy + $3))")
-  [ "$got" = "$4" ] || fail "$5: pixel ($2, $3) is $got, not $4"
-}
-
 # The darkest grey level (0..255) in a window-relative rectangle.
 darkest() {  # shot, x, y, width, height
   convert "$1" -crop "$4x$5+$((ox + $2))+$((oy + $3))" -colorspace gray -format '%[fx:int(255*minima)]' info:

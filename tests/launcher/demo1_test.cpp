@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -90,11 +91,11 @@ constexpr Rgb kChart1Colour = 0xC01020;
 constexpr Rgb kChart2Colour = 0x10C020;
 constexpr int kCellWidth = 8, kCellHeight = 6;
 
-vb::CommandButton& Button(vb::Form& form, const std::string& name)
+vb::CommandButton& Button(vb::Form& form, std::string_view name)
 {
     auto* button = dynamic_cast<vb::CommandButton*>(form.FindControl(name));
     if (!button)
-        throw std::logic_error("no button " + name);
+        throw std::logic_error("no button " + std::string(name));
     return *button;
 }
 

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -326,16 +328,43 @@ TEST_F(OpenAlLoopbackTest, HeadphonesTurnHrtfOnWithoutTouchingTheSoftwarePan) {
   EXPECT_LT(Listen().left, 1e-4);
 }
 
+// A stopped or released buffer falls silent within two milliseconds, and Play
+// goes on from the sample where Stop left it. OpenAL Soft 1.19 cuts a stopped
+// sound off at once and goes on at full level; 1.24 fades it out over 64
+// samples (1.5 ms at 44100 Hz), so that it does not click, and fades it in
+// again over as many. Either way that is what a user hears.
+constexpr int kFadeFrames = kRate / 500;
+
+std::vector<float> Render(int frames) {
+  std::vector<float> mix;
+  EXPECT_TRUE(openal::RenderLoopback(frames, mix));
+  return mix;
+}
+
+float PeakOf(const std::vector<float>& mix, size_t fromFrame = 0) {
+  float peak = 0.0f;
+  for (size_t i = 2 * fromFrame; i < mix.size(); ++i) peak = std::max(peak, std::fabs(mix[i]));
+  return peak;
+}
+
 TEST_F(OpenAlLoopbackTest, StopPausesAndPlayGoesOn) {
+  constexpr int kPeriod = 100;  // frames of one period of the tone
   for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
     SCOPED_TRACE(Name(location));
     Source source = Tone(location, 1.0f, 0.0f, 1.0f);
-    EXPECT_GT(Peak(), 0.1f);
+    Render(10 * kPeriod);
+    // The last period before the stop: the tone goes on with its first sample.
+    const std::vector<float> period = Render(kPeriod);
+    EXPECT_GT(PeakOf(period), 0.1f);
     ASSERT_EQ(source.buffer->Stop(), DS_OK);
-    Peak();
-    EXPECT_EQ(Peak(), 0.0f);
+    EXPECT_EQ(PeakOf(Render(kRate / 10), kFadeFrames), 0.0f);
     ASSERT_EQ(source.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-    EXPECT_GT(Peak(), 0.1f);
+    const std::vector<float> resumed = Render(4 * kPeriod);
+    float worst = 0.0f;
+    for (size_t i = 2 * kFadeFrames; i < resumed.size(); ++i) {
+      worst = std::max(worst, std::fabs(resumed[i] - period[i % (2 * kPeriod)]));
+    }
+    EXPECT_LT(worst, 1e-4f);
     // Play on a playing buffer does not restart it, it keeps on sounding.
     ASSERT_EQ(source.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     EXPECT_GT(Peak(), 0.1f);
@@ -419,6 +448,17 @@ TEST_F(OpenAlLoopbackTest, APlayingPrimaryBufferKeepsTheOutputRunning) {
   EXPECT_TRUE(RenderUntilPaused());
 }
 
+TEST_F(OpenAlLoopbackTest, AReleasedBufferFallsSilent) {
+  for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
+    SCOPED_TRACE(Name(location));
+    {
+      Source source = Tone(location, 1.0f, 0.0f, 1.0f);
+      EXPECT_GT(Peak(), 0.1f);
+    }
+    EXPECT_EQ(PeakOf(Render(kRate / 10), kFadeFrames), 0.0f);
+  }
+}
+
 TEST_F(OpenAlLoopbackTest, WithoutLoopingTheSoundEndsWithTheBuffer) {
   for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
     SCOPED_TRACE(Name(location));
@@ -449,6 +489,7 @@ TEST_F(OpenAlLoopbackTest, RewritingAPlayingBufferIsHeardAtOnce) {
 TEST_F(OpenAlLoopbackTest, ABufferPlayedBeforeItIsWrittenSoundsOnceItIs) {
   for (DWORD location : {DSBCAPS_LOCHARDWARE, DSBCAPS_LOCSOFTWARE}) {
     SCOPED_TRACE(Name(location));
+    Peak();  // the last turn's buffer, released while it sounded, fades out here
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
     DSBUFFERDESC desc{DSBUFFERDESC_SIZE, kLoaderFlags | location, kRate * 2, 0, &format};
     std::shared_ptr<IDirectSoundBuffer> buffer;
@@ -694,7 +735,10 @@ TEST_F(OpenAlDeviceTest, LoopbackVariableOpensTheLoopbackDevice) {
 class NoOutputDeviceTest : public OpenAlDeviceTest {
  protected:
   static int OpenUnopenableOutput(const char* logLevel) {
-    const std::string config = ::testing::TempDir() + "korrin_no_output_alsoft.conf";
+    // A file of this process's own: tests run side by side, and one truncating
+    // a shared file leaves another's OpenAL Soft an empty configuration.
+    const std::string config =
+        ::testing::TempDir() + "korrin_no_output_alsoft." + std::to_string(getpid()) + ".conf";
     std::ofstream(config) << "[alsa]\ndevice = korrin_no_such_pcm\n";
     setenv("ALSOFT_CONF", config.c_str(), 1);
     setenv("ALSOFT_DRIVERS", "alsa", 1);
@@ -704,7 +748,9 @@ class NoOutputDeviceTest : public OpenAlDeviceTest {
       unsetenv(openal::kLogLevelVariable);
     }
     unsetenv(openal::kLoopbackVariable);
-    return OpenDefault();
+    const int result = OpenDefault();
+    std::remove(config.c_str());
+    return result;
   }
 
   // The line starts with the name of the program it is printed by.
@@ -732,13 +778,21 @@ TEST_F(NoOutputDeviceTest, OneLineNamesTheOutputTriedAndNothingElseIsPrinted) {
 }
 
 TEST_F(NoOutputDeviceTest, TheLibrariesLinesAppearWhenTheirLogIsAskedFor) {
+  using ::testing::AllOf;
+  using ::testing::AnyOf;
   using ::testing::Contains;
   using ::testing::HasSubstr;
-  EXPECT_EXIT(std::exit(OpenUnopenableOutput("1")), ::testing::ExitedWithCode(10),
+  using ::testing::StartsWith;
+  // At the level the launcher's line points to, ALSA's line and OpenAL Soft's
+  // both name the output that failed. OpenAL Soft 1.19 begins its lines with
+  // "AL lib: " and reports the failure as an error; 1.24 begins them with
+  // "[ALSOFT] " and reports it as a warning, which level 1 leaves out.
+  EXPECT_EXIT(std::exit(OpenUnopenableOutput("3")), ::testing::ExitedWithCode(10),
               ::testing::ResultOf(
                   Lines, ::testing::AllOf(
-                             Contains(HasSubstr("korrin_no_such_pcm")),
-                             Contains(HasSubstr("AL lib: (EE)")),
+                             Contains(AllOf(StartsWith("ALSA lib "), HasSubstr("korrin_no_such_pcm"))),
+                             Contains(AllOf(AnyOf(StartsWith("AL lib: "), StartsWith("[ALSOFT] ")),
+                                            HasSubstr("korrin_no_such_pcm"))),
                              Contains(Program() + ": no sound device could be opened: OpenAL Soft could not "
                                                   "open \"ALSA Default\" with ALSOFT_DRIVERS=alsa"))));
 }

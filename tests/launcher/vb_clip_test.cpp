@@ -494,9 +494,10 @@ TEST_F(ClipDecoderFfmpeg, BytesAfterClipsMadeByFfmpegAreNeitherReadNorShown)
         {"Cinepak", "-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 4 -c:v cinepak"},
         {"Video-1", "-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 4 -c:v msvideo1"},
         // Two frames of every three left out: the index holds the frames,
-        // the header counts the frames' times.
+        // the header counts the frames' times (the source's 10 a second:
+        // ffmpeg 7 refuses -r beside a frame rate that is not constant).
         {"frames left out", "-f lavfi -i testsrc=size=32x24:rate=10 -vf select='not(mod(n\\,3))' -fps_mode passthrough "
-                            "-frames:v 5 -r 10 -c:v rawvideo -pix_fmt bgr24"},
+                            "-frames:v 5 -c:v rawvideo -pix_fmt bgr24"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

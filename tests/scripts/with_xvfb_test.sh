@@ -31,26 +31,24 @@ seen() {
 }
 
 # Holds display N the way a server in another root does: an abstract socket
-# and no socket file. Where another program has just taken N's abstract
-# socket itself, N is held all the same.
+# and no socket file. Fails when another program holds N already.
 hold_abstract() {
   python3 -c '
-import errno, socket, sys, time
+import socket, sys, time
 s = socket.socket(socket.AF_UNIX)
 try:
     s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
-except OSError as e:
-    if e.errno != errno.EADDRINUSE:
-        raise
-    print("held by another", flush=True)
+except OSError:
+    print("taken", flush=True)
     sys.exit(0)
 s.listen(8)
-print("held", flush=True)
+print("ready", flush=True)
 time.sleep(120)
 ' "$1" >"$work/holder-$1" &
   holders+=($!)
   for _ in $(seq 1 100); do
-    grep -q held "$work/holder-$1" 2>/dev/null && return
+    grep -q ready "$work/holder-$1" 2>/dev/null && return 0
+    grep -q taken "$work/holder-$1" 2>/dev/null && return 1
     sleep 0.05
   done
   echo "could not hold display $1" >&2
@@ -60,12 +58,18 @@ time.sleep(120)
 read -r first size <<<"$(seen 1000x700)"
 [ "$size" = 1000x700 ] || fail "a plain run saw display :$first at '$size', not its own 1000x700 screen"
 
-# The display a plain run took, and the next ones, held only abstractly.
-for n in $(seq "$first" $((first + 3))); do hold_abstract "$n"; done
+# The display a plain run took, and the next free ones, four in all, held
+# only abstractly; one that another program took meanwhile (other tests start
+# servers too) is passed over.
+held=()
+for ((n = first; ${#held[@]} < 4 && n < first + 64; n++)); do
+  if hold_abstract "$n"; then held+=("$n"); fi
+done
+[ ${#held[@]} = 4 ] || { echo "could not hold four displays from :$first" >&2; exit 1; }
 read -r display size <<<"$(seen 900x600)"
 if [ "$size" != 900x600 ]; then
-  fail "with displays :$first to :$((first + 3)) held abstractly, the command saw :$display at '$size', not its own 900x600 screen"
-elif [ "$display" -ge "$first" ] && [ "$display" -le $((first + 3)) ]; then
+  fail "with displays ${held[*]/#/:} held abstractly, the command saw :$display at '$size', not its own 900x600 screen"
+elif printf '%s\n' "${held[@]}" | grep -qx "$display"; then
   fail "the command was given :$display, which another program holds"
 fi
 

@@ -39,10 +39,13 @@ QuietLibraries::~QuietLibraries() {
 OutputTried WhatOpenAlTried() {
   OutputTried tried;
   // The full list names each driver's outputs in that driver's words; the
-  // short one only ever says "OpenAL Soft".
+  // short one only ever says "OpenAL Soft". With no driver at all the list is
+  // empty, but OpenAL Soft 1.24 still names a default output, "OpenAL Soft",
+  // which is no output a user has: a default counts only beside a listed one.
   if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE) {
-    if (const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER))
-      tried.defaultOutput = name;
+    const ALCchar* listed = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
+    const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
+    if (listed != nullptr && *listed != '\0' && name != nullptr) tried.defaultOutput = name;
   }
   tried.drivers = std::getenv(kDriversVariable);
   return tried;
