@@ -38,17 +38,13 @@ source "$(dirname "$0")/../scripts/usage.inc"
 [ $# -le 1 ] || usage_error "one number of seconds at most"
 [[ ${1:-20} =~ ^[1-9][0-9]*$ ]] || usage_error "the seconds are a number from 1 up, not \"$1\""
 cd "$(dirname "$0")/.."
-if [ -z "${KORRIN_IDLE_UNDER_XVFB:-}" ]; then
-  KORRIN_IDLE_UNDER_XVFB=1 exec bash scripts/with-xvfb.sh bash "$0" "$@"
-fi
+source bench/launcher_bench.inc
+run_under_own_xvfb "$@"
 
 seconds=${1:-20}
-binary_dir=${KORRIN_BINARY_DIR:-build}
-package=${KORRIN_PACKAGE_DIR:-$binary_dir/package}
 minimal="$binary_dir/tests/e2e_launcher_minimalwindow"
-[ -x "$package/korrindemo" ] || { echo "no $package/korrindemo: build korrin_package" >&2; exit 1; }
-[ -x "$package/demo3/KEST_W95" ] || { echo "no $package/demo3/KEST_W95: build korrin_package" >&2; exit 1; }
-[ -x "$minimal" ] || { echo "no $minimal: build the e2e programs" >&2; exit 1; }
+require_package_programs korrindemo demo3/KEST_W95
+require_test_programs e2e_launcher_minimalwindow
 for folder in demo4 demo5; do
   [ -d "$package/$folder" ] || { echo "no $package/$folder: Demo4 and Demo5 need it" >&2; exit 1; }
 done

@@ -32,21 +32,16 @@ source "$(dirname "$0")/../scripts/usage.inc"
 [[ ${1:-12} =~ ^[1-9][0-9]*$ ]] || usage_error "the seconds are a number from 1 up, not \"$1\""
 [[ ${2:-512} =~ ^[0-9]+$ ]] || usage_error "the padding is a number of MiB, not \"$2\""
 cd "$(dirname "$0")/.."
-if [ -z "${KORRIN_HOSTILE_UNDER_XVFB:-}" ]; then
-  KORRIN_HOSTILE_UNDER_XVFB=1 exec bash scripts/with-xvfb.sh bash "$0" "$@"
-fi
+source bench/launcher_bench.inc
+run_under_own_xvfb "$@"
 
 seconds=${1:-12}
 padding=${2:-512}
 kinds=${3:-plain padded index-into-padding index-past-end count-1000 riff-0 riff-max avix-300 chunk-1g chunk-2g}
-binary_dir=${KORRIN_BINARY_DIR:-build}
-package=${KORRIN_PACKAGE_DIR:-$binary_dir/package}
 watcher="$binary_dir/tests/e2e_launcher_redraws"
 damager="$binary_dir/tests/e2e_launcher_clipdamage"
-[ -x "$package/korrindemo" ] || { echo "no $package/korrindemo: build korrin_package" >&2; exit 1; }
-for program in "$watcher" "$damager"; do
-  [ -x "$program" ] || { echo "no $program: build the e2e programs" >&2; exit 1; }
-done
+require_package_programs korrindemo
+require_test_programs e2e_launcher_redraws e2e_launcher_clipdamage
 command -v ffmpeg >/dev/null || { echo "the ffmpeg command is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)

@@ -19,20 +19,15 @@ source "$(dirname "$0")/../scripts/usage.inc"
 [ $# -le 1 ] || usage_error "one number of repetitions at most"
 [[ ${1:-15} =~ ^[1-9][0-9]*$ ]] || usage_error "the repetitions are a number from 1 up, not \"$1\""
 cd "$(dirname "$0")/.."
-if [ -z "${KORRIN_STARTUP_UNDER_XVFB:-}" ]; then
-  KORRIN_STARTUP_UNDER_XVFB=1 exec bash scripts/with-xvfb.sh bash "$0" "$@"
-fi
+source bench/launcher_bench.inc
+run_under_own_xvfb "$@"
 
 reps=${1:-15}
-binary_dir=${KORRIN_BINARY_DIR:-build}
-package=${KORRIN_PACKAGE_DIR:-$binary_dir/package}
 minimal="$binary_dir/tests/e2e_launcher_minimalwindow"
 timer="$binary_dir/tests/e2e_launcher_maptimer"
 launcher="$package/korrindemo"
-[ -x "$launcher" ] || { echo "no $launcher: build korrin_package" >&2; exit 1; }
-for program in "$minimal" "$timer"; do
-  [ -x "$program" ] || { echo "no $program: build the e2e programs" >&2; exit 1; }
-done
+require_package_programs korrindemo
+require_test_programs e2e_launcher_minimalwindow e2e_launcher_maptimer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
