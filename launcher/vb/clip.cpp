@@ -67,6 +67,14 @@ bool SizeAllowed(int width, int height)
            static_cast<int64_t>(width) * height <= kMaxClipPixels;
 }
 
+// What a pass may read without a frame to show, for frames of this size:
+// the allowance for what lies between frames and one frame at 4 bytes a
+// pixel.
+int64_t BytesWithoutFrame(int width, int height)
+{
+    return kMinBytesWithoutFrame + 4 * static_cast<int64_t>(width) * height;
+}
+
 }  // namespace
 
 // The clip's bytes: a file kept open, or a copy in memory, read from any
@@ -376,8 +384,7 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
     for (unsigned i = 0; i < s->format->nb_streams; ++i) {
         const AVCodecParameters* p = s->format->streams[i]->codecpar;
         if (p->codec_type == AVMEDIA_TYPE_VIDEO && SizeAllowed(p->width, p->height))
-            maxBytesWithoutFrame_ =
-                std::max(maxBytesWithoutFrame_, kMinBytesWithoutFrame + 4 * static_cast<int64_t>(p->width) * p->height);
+            maxBytesWithoutFrame_ = std::max(maxBytesWithoutFrame_, BytesWithoutFrame(p->width, p->height));
     }
     source_->allowance = kMaxHeaderBytes + maxBytesWithoutFrame_;
     if (avformat_find_stream_info(s->format, nullptr) < 0)
@@ -417,8 +424,7 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
     // base, the header's scale / rate (FFmpeg puts its own rate in place of
     // a zero one).
     frameDuration_ = FrameDurationForRate(video->time_base.den, video->time_base.num);
-    maxBytesWithoutFrame_ =
-        kMinBytesWithoutFrame + 4 * static_cast<int64_t>(video->codecpar->width) * video->codecpar->height;
+    maxBytesWithoutFrame_ = BytesWithoutFrame(video->codecpar->width, video->codecpar->height);
     source_->readEnd = source_->size;
     source_->allowance = maxBytesWithoutFrame_;
     stream_ = std::move(s);
