@@ -23,9 +23,13 @@
 #include "ds/openal/backend.h"
 #include "ds/openal/emulation.h"
 #include "ds/openal/no_device.h"
+#include "thread_count.h"
 
 namespace ds {
 namespace {
+
+using launchertest::Threads;
+using launchertest::ThreadsOnceSettled;
 
 constexpr int kRate = 44100;
 constexpr double kAmplitude = 0.5;  // of full scale
@@ -655,22 +659,6 @@ TEST_F(OpenAlDeviceTest, NullDriverGivesAWorkingSilentDevice) {
         std::exit(OpenDefault());
       },
       ::testing::ExitedWithCode(21), "");
-}
-
-// The threads of this process.
-int Threads() {
-  int count = 0;
-  if (DIR* tasks = opendir("/proc/self/task")) {
-    while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-    closedir(tasks);
-  }
-  return count;
-}
-
-// The threads once a pending pause has come (a few seconds at most).
-int ThreadsOnceSettled(int expected) {
-  for (int i = 0; i < 500 && Threads() != expected; ++i) usleep(10000);
-  return Threads();
 }
 
 TEST_F(OpenAlDeviceTest, TheOutputMixesOnlyWhileASoundPlays) {

@@ -7,12 +7,12 @@
 #include "vb/clip_plugin.h"
 
 #include "avi_write.h"
+#include "thread_count.h"
 #include "vb_clip_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using launchertest::Threads;
+using launchertest::ThreadsOnceSettled;
 using vb::ClipPlayer;
 
 // A clip of `frames` frames; 1024 x 1024 frames are too many to keep past 8.
@@ -39,14 +41,6 @@ std::unique_ptr<vb::Clip> OpenClip(Bytes bytes)
     if (!opening.clip)
         throw vb::ClipError(opening.error);
     return std::move(opening.clip);
-}
-
-int Threads()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
 }
 
 // Steps until a frame shows; the thread is given up to ten seconds.
@@ -111,21 +105,21 @@ TEST(ClipPlayer, TheThreadRunsOnlyWhileTheClipPlaysAndNotOnceItsFramesAreKept)
         EXPECT_EQ(Threads(), idle + 1) << "playing";
         StepToNextFrame(player);
         player.Pause();
-        EXPECT_EQ(Threads(), idle) << "paused";
+        EXPECT_EQ(ThreadsOnceSettled(idle), idle) << "paused";
         player.Play();
-        EXPECT_EQ(Threads(), idle + 1) << "playing again";
+        EXPECT_EQ(ThreadsOnceSettled(idle + 1), idle + 1) << "playing again";
     }
-    EXPECT_EQ(Threads(), idle) << "closed while playing";
+    EXPECT_EQ(ThreadsOnceSettled(idle), idle) << "closed while playing";
 
     ClipPlayer kept(OpenClip(Clip(64, 3)), ClipPlayer::Mode::Background);
     kept.Play();
     for (int s = 0; s < 3; ++s)
         StepToNextFrame(kept);
     EXPECT_EQ(kept.Shown().repeats, 1);
-    EXPECT_EQ(Threads(), idle) << "every frame kept";
+    EXPECT_EQ(ThreadsOnceSettled(idle), idle) << "every frame kept";
     StepToNextFrame(kept);
     EXPECT_EQ(kept.Shown().index, 1);
-    EXPECT_EQ(Threads(), idle);
+    EXPECT_EQ(ThreadsOnceSettled(idle), idle);
 }
 
 TEST(ClipPlayer, ARestartShowsTheFirstFrameAtTheNextStep)
