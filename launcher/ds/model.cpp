@@ -90,6 +90,7 @@ SecondaryBuffer::SecondaryBuffer(std::shared_ptr<DeviceShared> device, const DSB
 }
 
 SecondaryBuffer::~SecondaryBuffer() {
+  const DeviceShared::Guard guard(device_->mutex);
   if (state_.location == Location::Hardware) device_->voices.Give();
 }
 
@@ -118,6 +119,7 @@ DWORD SecondaryBuffer::FirstRegionLength(DWORD, DWORD bytes) const { return byte
 
 HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, void** ptr1, DWORD* len1, void** ptr2,
                               DWORD* len2, DWORD flags) {
+  const DeviceShared::Guard guard(device_->mutex);
   ClearLockOutputs(ptr1, len1, ptr2, len2);
   if (ptr1 == nullptr || len1 == nullptr) return DSERR_INVALIDPARAM;
   // Neither locking from the write cursor nor the whole-buffer flag is offered.
@@ -151,6 +153,7 @@ HRESULT SecondaryBuffer::Lock(DWORD offset, DWORD bytes, void** ptr1, DWORD* len
 }
 
 HRESULT SecondaryBuffer::Unlock(void* ptr1, DWORD len1, void* ptr2, DWORD len2) {
+  const DeviceShared::Guard guard(device_->mutex);
   if (!lock_) return DSERR_INVALIDCALL;
   if (ptr1 != lock_->ptr1 || len1 > lock_->len1) return DSERR_INVALIDPARAM;
   if (len2 != 0 && (ptr2 != lock_->ptr2 || len2 > lock_->len2)) return DSERR_INVALIDPARAM;
@@ -159,6 +162,7 @@ HRESULT SecondaryBuffer::Unlock(void* ptr1, DWORD len1, void* ptr2, DWORD len2) 
 }
 
 HRESULT SecondaryBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
+  const DeviceShared::Guard guard(device_->mutex);
   if (reserved1 != 0 || priority != 0) return DSERR_INVALIDPARAM;
   if ((flags & ~DSBPLAY_LOOPING) != 0) return DSERR_INVALIDPARAM;
   const bool oldLooping = state_.looping;
@@ -174,16 +178,19 @@ HRESULT SecondaryBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
 }
 
 HRESULT SecondaryBuffer::SetVolume(LONG volume) {
+  const DeviceShared::Guard guard(device_->mutex);
   if ((state_.flags & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
   return ChangeThen(state_.volume, volume, [this] { return UpdateVoice(); });
 }
 
 HRESULT SecondaryBuffer::Stop() {
+  const DeviceShared::Guard guard(device_->mutex);
   return ChangeThen(state_.playing, false, [this] { return StopVoice(); });
 }
 
 HRESULT SecondaryBuffer::SetMode(DWORD mode, DWORD apply) {
+  const DeviceShared::Guard guard(device_->mutex);
   if (mode > DS3DMODE_DISABLE) return DSERR_INVALIDPARAM;
   HRESULT hr = CheckApply(apply);
   if (FAILED(hr)) return hr;
@@ -191,6 +198,7 @@ HRESULT SecondaryBuffer::SetMode(DWORD mode, DWORD apply) {
 }
 
 HRESULT SecondaryBuffer::SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) {
+  const DeviceShared::Guard guard(device_->mutex);
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return DSERR_INVALIDPARAM;
   HRESULT hr = CheckApply(apply);
   if (FAILED(hr)) return hr;
@@ -228,10 +236,12 @@ HRESULT PrimaryBuffer::QueryInterface(std::shared_ptr<IDirectSound3DBuffer>& buf
 WAVEFORMATEX PrimaryBuffer::Format() const { return format_ ? *format_ : DeviceFormat(); }
 
 HRESULT PrimaryBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) {
+  const DeviceShared::Guard guard(device_->mutex);
   return CopyFormatOut(Format(), format, sizeAllocated, sizeWritten);
 }
 
 HRESULT PrimaryBuffer::SetFormat(const WAVEFORMATEX* format) {
+  const DeviceShared::Guard guard(device_->mutex);
   if (format == nullptr) return DSERR_INVALIDPARAM;
   if (device_->cooperativeLevel < DSSCL_PRIORITY) return DSERR_PRIOLEVELNEEDED;
   WAVEFORMATEX copy;
@@ -255,6 +265,7 @@ HRESULT PrimaryBuffer::Lock(DWORD, DWORD, void** ptr1, DWORD* len1, void** ptr2,
 HRESULT PrimaryBuffer::Unlock(void*, DWORD, void*, DWORD) { return DSERR_INVALIDCALL; }
 
 HRESULT PrimaryBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
+  const DeviceShared::Guard guard(device_->mutex);
   // The primary buffer only ever plays looping: it keeps the mixer running.
   if (reserved1 != 0 || priority != 0 || flags != DSBPLAY_LOOPING) return DSERR_INVALIDPARAM;
   playing_ = true;
@@ -263,18 +274,21 @@ HRESULT PrimaryBuffer::Play(DWORD reserved1, DWORD priority, DWORD flags) {
 }
 
 HRESULT PrimaryBuffer::SetVolume(LONG volume) {
+  const DeviceShared::Guard guard(device_->mutex);
   if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
   if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
   return ChangeThen(volume_, volume, [this] { return ApplyVolume(); });
 }
 
 HRESULT PrimaryBuffer::Stop() {
+  const DeviceShared::Guard guard(device_->mutex);
   playing_ = false;
   ApplyPlaying();
   return DS_OK;
 }
 
 HRESULT PrimaryBuffer::SetRolloffFactor(D3DVALUE rolloff, DWORD apply) {
+  const DeviceShared::Guard guard(device_->mutex);
   if (!(rolloff >= DS3D_MINROLLOFFFACTOR && rolloff <= DS3D_MAXROLLOFFFACTOR)) {
     return DSERR_INVALIDPARAM;
   }
@@ -289,6 +303,7 @@ HRESULT PrimaryBuffer::SetRolloffFactor(D3DVALUE rolloff, DWORD apply) {
 SoundDevice::SoundDevice(std::shared_ptr<DeviceShared> shared) : shared_(std::move(shared)) {}
 
 HRESULT SoundDevice::SetCooperativeLevel(std::int32_t, DWORD level) {
+  const DeviceShared::Guard guard(shared_->mutex);
   // The window handle only named the window whose focus decided who was heard;
   // here every buffer is always heard, so any handle is taken.
   if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
@@ -298,6 +313,7 @@ HRESULT SoundDevice::SetCooperativeLevel(std::int32_t, DWORD level) {
 
 HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc,
                                        std::shared_ptr<IDirectSoundBuffer>& buffer, void* outer) {
+  const DeviceShared::Guard guard(shared_->mutex);
   buffer = nullptr;
   if (outer != nullptr) return DSERR_NOAGGREGATION;
   if (desc == nullptr || desc->dwSize != DSBUFFERDESC_SIZE || desc->dwReserved != 0) {
@@ -345,6 +361,7 @@ HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* desc,
 }
 
 HRESULT SoundDevice::SetSpeakerConfig(DWORD config) {
+  const DeviceShared::Guard guard(shared_->mutex);
   HRESULT hr = CheckSpeakerConfig(config);
   if (FAILED(hr)) return hr;
   return ChangeThen(shared_->speakerConfig, config, [this, config] { return ApplySpeakerConfig(config); });

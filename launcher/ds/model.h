@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct DeviceShared {
   DWORD speakerConfig = DSSPEAKER_COMBINED(DSSPEAKER_STEREO, DSSPEAKER_GEOMETRY_WIDE);
   D3DVALUE rolloffFactor = DS3D_DEFAULTROLLOFFFACTOR;
   VoicePool voices;
+
+  // Held by every call into the device and its buffers, and by whatever
+  // changes the device behind their back (a backend moving its sounds to a
+  // new output from a thread of its own). Recursive, since a buffer's call
+  // may drop another buffer.
+  using Guard = std::lock_guard<std::recursive_mutex>;
+  mutable std::recursive_mutex mutex;
 };
 
 // Checks shared by the backends; each answers DS_OK or the failure code.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -529,6 +532,68 @@ TEST_F(OpenAlLoopbackTest, EightBitAndStereoBuffers) {
   }
 }
 
+// An output that goes away (unplugged, or its sound server ended): the
+// loopback device plays one, and the watch moves the sounds to a new one.
+TEST_F(OpenAlLoopbackTest, SoundsLostWithTheirOutputCarryOnAsTheyWereOnTheNewOne) {
+  struct Case {
+    DWORD speakers;
+    LONG listenerVolume;
+  };
+  const Case cases[] = {{kSpeakers, 0}, {DSSPEAKER_HEADPHONE, -600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("speakers " + std::to_string(c.speakers));
+    ASSERT_EQ(device_->SetSpeakerConfig(c.speakers), DS_OK);
+    // The listener's volume goes through the primary buffer, as Demo3's mute.
+    DSBUFFERDESC desc{DSBUFFERDESC_SIZE, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D | DSBCAPS_CTRLVOLUME,
+                      0, 0, nullptr};
+    std::shared_ptr<IDirectSoundBuffer> primary;
+    ASSERT_EQ(device_->CreateSoundBuffer(&desc, primary, nullptr), DS_OK);
+    primary->SetVolume(c.listenerVolume);
+    Source right = Tone(DSBCAPS_LOCHARDWARE, 4.0f, 0.0f, 1.0f);
+    Source left = Tone(DSBCAPS_LOCSOFTWARE, -2.0f, 0.0f, 0.0f);
+    ASSERT_EQ(left.buffer->SetVolume(-900), DS_OK);
+    Source still = Tone(DSBCAPS_LOCHARDWARE, 0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(still.buffer->Stop(), DS_OK);  // stopped: stays silent
+    const Levels before = Listen();
+
+    ASSERT_TRUE(openal::DisconnectLoopback());
+    bool lost = false;
+    ASSERT_TRUE(openal::WatchLoopback(lost));
+    EXPECT_FALSE(lost);  // a new output took over at once
+    EXPECT_TRUE(openal::LoopbackOutputRunning());
+    EXPECT_EQ(openal::LoopbackHrtfEnabled(), c.speakers == DSSPEAKER_HEADPHONE);
+    const Levels after = Listen();
+    EXPECT_GT(after.left, 0.001);
+    EXPECT_NEAR(Db(after.left / before.left), 0.0, 0.5);
+    EXPECT_NEAR(Db(after.right / before.right), 0.0, 0.5);
+
+    // The sounds go on being driven as before: moved, stopped, started.
+    ASSERT_EQ(right.in3d->SetPosition(-5.0f, 0.0f, 0.0f, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(left.buffer->Stop(), DS_OK);
+    const Levels moved = Listen();
+    EXPECT_GT(Db(moved.left / std::max(moved.right, 1e-9)), 3.0);  // HRTF softens it to ~5 dB
+    ASSERT_EQ(right.buffer->Stop(), DS_OK);
+    EXPECT_LT(Peak(), 1e-4f);
+    ASSERT_EQ(still.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_GT(Listen().right, 0.01);
+  }
+}
+
+TEST_F(OpenAlLoopbackTest, AnOutputLostWhileNothingPlaysIsReplacedWhenASoundStarts) {
+  Source source = Tone(DSBCAPS_LOCHARDWARE, 5.0f, 0.0f, 0.0f);
+  ASSERT_EQ(source.buffer->Stop(), DS_OK);
+  ASSERT_TRUE(openal::DisconnectLoopback());
+  bool lost = false;
+  ASSERT_TRUE(openal::WatchLoopback(lost));
+  EXPECT_TRUE(lost);  // nothing to be heard: no new output yet
+  ASSERT_EQ(source.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_TRUE(openal::WatchLoopback(lost));
+  EXPECT_FALSE(lost);
+  const Levels levels = Listen();
+  EXPECT_GT(levels.right, 0.01);
+  EXPECT_GT(Db(levels.right / std::max(levels.left, 1e-9)), 40.0);
+}
+
 TEST_F(OpenAlLoopbackTest, PrimaryFormatIsReportedAsSet) {
   WAVEFORMATEX format{};
   DWORD written = 0;
@@ -663,9 +728,10 @@ TEST_F(OpenAlDeviceTest, NullDriverGivesAWorkingSilentDevice) {
 
 TEST_F(OpenAlDeviceTest, TheOutputMixesOnlyWhileASoundPlays) {
   // On the silent output the mixer is a thread of OpenAL Soft's that runs
-  // while the output does: a device that plays nothing has none, playing
-  // starts it, and it goes again once the last sound stopped or was
-  // released. Changing the output's settings does not start it.
+  // while the output does, and the watch over the output (whether it is
+  // still there) one of ours: a device that plays nothing has neither,
+  // playing starts both, and both go again once the last sound stopped or
+  // was released. Changing the output's settings starts neither.
   auto run = [] {
     setenv("ALSOFT_DRIVERS", "null", 1);
     unsetenv(openal::kLoopbackVariable);
@@ -694,7 +760,7 @@ TEST_F(OpenAlDeviceTest, TheOutputMixesOnlyWhileASoundPlays) {
     if (Threads() != idle) return 21;
     if (buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) return 14;
     const int playing = Threads();
-    if (playing != idle + 1) return 22;
+    if (playing != idle + 2) return 22;
     if (buffer->Stop() != DS_OK) return 15;
     if (ThreadsOnceSettled(idle) != idle) return 23;
     if (buffer->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) return 16;
@@ -760,9 +826,9 @@ class NoOutputDeviceTest : public OpenAlDeviceTest {
 TEST_F(NoOutputDeviceTest, OneLineNamesTheOutputTriedAndNothingElseIsPrinted) {
   EXPECT_EXIT(std::exit(OpenUnopenableOutput(nullptr)), ::testing::ExitedWithCode(10),
               ::testing::ResultOf(Lines, ::testing::ElementsAre(Program() +
-                                                                ": no sound device could be opened: OpenAL Soft "
-                                                                "could not open \"ALSA Default\" with "
-                                                                "ALSOFT_DRIVERS=alsa (ALSOFT_LOGLEVEL=3 shows why)")));
+                                                                ": no sound device could be opened: the sound "
+                                                                "driver named in ALSOFT_DRIVERS (alsa) opened no "
+                                                                "output (ALSOFT_LOGLEVEL=3 shows why)")));
 }
 
 TEST_F(NoOutputDeviceTest, TheLibrariesLinesAppearWhenTheirLogIsAskedFor) {
@@ -781,8 +847,8 @@ TEST_F(NoOutputDeviceTest, TheLibrariesLinesAppearWhenTheirLogIsAskedFor) {
                              Contains(AllOf(StartsWith("ALSA lib "), HasSubstr("korrin_no_such_pcm"))),
                              Contains(AllOf(AnyOf(StartsWith("AL lib: "), StartsWith("[ALSOFT] ")),
                                             HasSubstr("korrin_no_such_pcm"))),
-                             Contains(Program() + ": no sound device could be opened: OpenAL Soft could not "
-                                                  "open \"ALSA Default\" with ALSOFT_DRIVERS=alsa"))));
+                             Contains(Program() + ": no sound device could be opened: the sound driver "
+                                                  "named in ALSOFT_DRIVERS (alsa) opened no output"))));
 }
 
 TEST_F(NoOutputDeviceTest, AClosedStandardErrorIsLeftClosed) {
@@ -807,34 +873,82 @@ TEST_F(NoOutputDeviceTest, NoDriverAtAllIsSaidInOneLine) {
       },
       ::testing::ExitedWithCode(10),
       ::testing::ResultOf(Lines, ::testing::ElementsAre(Program() +
-                                                        ": no sound device could be opened: OpenAL Soft listed no "
-                                                        "output with ALSOFT_DRIVERS=nosuchdriver "
+                                                        ": no sound device could be opened: the sound driver "
+                                                        "named in ALSOFT_DRIVERS (nosuchdriver) opened no output "
                                                         "(ALSOFT_LOGLEVEL=3 shows why)")));
 }
 
-TEST(NoDeviceLineTest, SaysWhatWasTriedAndWhereToLook) {
+TEST(NoDeviceLineTest, SaysWhatIsMissingInTheUsersTerms) {
+  // Never the library's name for its output ("ALSA Default"): the user reads
+  // which of the driver they named, the sound server or the card is missing.
   struct Case {
-    const char* output;
-    const char* drivers;
+    openal::OutputTried tried;
     bool logRequested;
     const char* line;
   } cases[] = {
-      {"ALSA Default", nullptr, false,
-       "korrindemo: no sound device could be opened: OpenAL Soft could not open \"ALSA Default\" "
+      {{nullptr, false, false}, false,
+       "korrindemo: no sound device could be opened: no sound server is running and this machine has "
+       "no sound card (ALSOFT_LOGLEVEL=3 shows why)"},
+      {{nullptr, false, true}, true,
+       "korrindemo: no sound device could be opened: no sound server is running and the sound card "
+       "would not open"},
+      {{nullptr, true, true}, false,
+       "korrindemo: no sound device could be opened: the sound server is running but gave no output "
        "(ALSOFT_LOGLEVEL=3 shows why)"},
-      {"ALSA Default", nullptr, true,
-       "korrindemo: no sound device could be opened: OpenAL Soft could not open \"ALSA Default\""},
-      {"SndIO Default", "sndio,oss", false,
-       "korrindemo: no sound device could be opened: OpenAL Soft could not open \"SndIO Default\" "
-       "with ALSOFT_DRIVERS=sndio,oss (ALSOFT_LOGLEVEL=3 shows why)"},
-      {"", "wave", true,
-       "korrindemo: no sound device could be opened: OpenAL Soft listed no output with ALSOFT_DRIVERS=wave"},
-      {"", nullptr, false,
-       "korrindemo: no sound device could be opened: OpenAL Soft listed no output (ALSOFT_LOGLEVEL=3 shows why)"},
+      {{"sndio,oss", true, false}, false,
+       "korrindemo: no sound device could be opened: the sound driver named in ALSOFT_DRIVERS "
+       "(sndio,oss) opened no output (ALSOFT_LOGLEVEL=3 shows why)"},
+      {{"wave", false, false}, true,
+       "korrindemo: no sound device could be opened: the sound driver named in ALSOFT_DRIVERS (wave) "
+       "opened no output"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(openal::NoDeviceLine("korrindemo", {c.output, c.drivers}, c.logRequested), c.line);
+    EXPECT_EQ(openal::NoDeviceLine("korrindemo", c.tried, c.logRequested), c.line);
   }
+}
+
+TEST(NoDeviceLineTest, AServerIsRunningWhenItsSocketAnswers) {
+  // A folder of our own as the runtime folder: a socket file nobody listens
+  // on (a server that ended) is no server; one that listens is.
+  char folder[] = "/tmp/korrin_runtime_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string pulse = std::string(folder) + "/pulse";
+  ASSERT_EQ(mkdir(pulse.c_str(), 0700), 0);
+  const std::string socketPath = pulse + "/native";
+  EXPECT_EXIT(
+      {
+        setenv("XDG_RUNTIME_DIR", folder, 1);
+        unsetenv("PULSE_SERVER");
+        unsetenv("PIPEWIRE_REMOTE");
+        unsetenv("ALSOFT_DRIVERS");
+        int code = openal::WhatOpenAlTried().serverRunning ? 1 : 0;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        code |= openal::WhatOpenAlTried().serverRunning ? 2 : 0;  // bound, not listening
+        listen(fd, 1);
+        code |= openal::WhatOpenAlTried().serverRunning ? 4 : 0;
+        close(fd);
+        code |= openal::WhatOpenAlTried().serverRunning ? 8 : 0;  // ended, the file left behind
+        std::exit(code);
+      },
+      ::testing::ExitedWithCode(4), "");
+  unlink(socketPath.c_str());
+  rmdir(pulse.c_str());
+  rmdir(folder);
+}
+
+TEST(LostOutputLineTest, NamesTheOutputThatWentAndTheOneThatPlays) {
+  EXPECT_EQ(openal::LostOutputLine("korrindemo", "Headset Analog Stereo"),
+            "korrindemo: the sound output \"Headset Analog Stereo\" went away; the sounds go on when "
+            "there is an output again");
+  EXPECT_EQ(openal::LostOutputLine("korrindemo", ""),
+            "korrindemo: the sound output in use went away; the sounds go on when there is an output "
+            "again");
+  EXPECT_EQ(openal::OutputBackLine("korrindemo", "Built-in Audio Analog Stereo"),
+            "korrindemo: the sounds play on \"Built-in Audio Analog Stereo\" now");
 }
 
 TEST_F(OpenAlDeviceTest, ADeviceKeptUntilTheProgramEndsClosesCleanly) {

@@ -48,7 +48,8 @@ class Primary final : public PrimaryBuffer {
 
   HRESULT ApplyVolume() override {
     al_->Use();
-    alListenerf(AL_GAIN, static_cast<float>(VolumeToGain(volume())));
+    al_->listenerGain = static_cast<float>(VolumeToGain(volume()));
+    alListenerf(AL_GAIN, al_->listenerGain);
     return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
   }
 
@@ -173,6 +174,26 @@ bool LoopbackHrtfEnabled() {
 bool LoopbackOutputRunning() {
   std::shared_ptr<AlDevice> device = NewestLoopback();
   return device && device->OutputRunning();
+}
+
+}  // namespace ds::openal
+
+namespace ds::openal {
+
+bool DisconnectLoopback() {
+  std::shared_ptr<AlDevice> device = NewestLoopback();
+  if (!device) return false;
+  const DeviceShared::Guard guard(device->mutex);
+  device->SimulateLoss();
+  return true;
+}
+
+bool WatchLoopback(bool& lost) {
+  std::shared_ptr<AlDevice> device = NewestLoopback();
+  if (!device) return false;
+  device->watch().Step();
+  lost = device->watch().Lost();
+  return true;
 }
 
 }  // namespace ds::openal

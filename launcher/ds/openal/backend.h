@@ -23,7 +23,8 @@
 // on to a real device, while a loopback device keeps rendering at 44100 Hz.
 // The output is paused while no buffer plays (ALC_SOFT_pause_device; an
 // OpenAL Soft without it keeps the output running). How buffers are
-// rendered: ds/openal/voice.h.
+// rendered: ds/openal/voice.h. When the output goes away the sounds move to
+// the default output: ds/openal/output_watch.h, ds/openal/device.h.
 #pragma once
 
 #include <cstdint>
@@ -60,5 +61,14 @@ bool LoopbackHrtfEnabled();
 // plays, as a real output does (ds/openal/output_gate.h), and renders silence
 // without mixing while paused.
 bool LoopbackOutputRunning();
+
+// Tests of an output that goes away, on the newest loopback device: from now
+// on it reports its output gone, as a real device does when its output is
+// removed or its sound server ends; WatchLoopback takes one look of its
+// watch (ds/openal/output_watch.h), which notices, and reopens a loopback
+// device in its place while a sound should be heard. False when no loopback
+// device is open; else whether the output is lost after the look.
+bool DisconnectLoopback();
+bool WatchLoopback(bool& lost);
 
 }  // namespace ds::openal

@@ -1,7 +1,9 @@
 #define AL_ALEXT_PROTOTYPES
 #include "ds/openal/device.h"
 
+#include "ds/openal/library.h"
 #include "ds/openal/no_device.h"
+#include "ds/openal/voice.h"
 
 #include <AL/al.h>
 #include <AL/alext.h>
@@ -31,18 +33,26 @@ std::vector<std::weak_ptr<AlDevice>>& LoopbackDevices() {
 AlDevice::AlDevice(ALCdevice* device, bool loopback, int hardwareVoices)
     : DeviceShared(hardwareVoices), device_(device), loopback_(loopback) {}
 
+namespace {
+
+ALCdevice* OpenLoopback() {
+  ALCdevice* handle = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (handle != nullptr &&
+      !alcIsRenderFormatSupportedSOFT(handle, kLoopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+    alcCloseDevice(handle);
+    handle = nullptr;
+  }
+  return handle;
+}
+
+}  // namespace
+
 HRESULT AlDevice::Open(bool loopback, int hardwareVoices, std::shared_ptr<AlDevice>& out) {
   out = nullptr;
   ALCdevice* handle = nullptr;
-  if (loopback) {
-    handle = alcLoopbackOpenDeviceSOFT(nullptr);
-    if (handle != nullptr &&
-        !alcIsRenderFormatSupportedSOFT(handle, kLoopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
-      alcCloseDevice(handle);
-      handle = nullptr;
-    }
-  } else {
-    handle = OpenOutput();
+  {
+    const LibraryStart start;
+    handle = loopback ? OpenLoopback() : OpenOutput();
   }
   if (handle == nullptr) return DSERR_NODRIVER;
 
@@ -52,6 +62,7 @@ HRESULT AlDevice::Open(bool loopback, int hardwareVoices, std::shared_ptr<AlDevi
     return DSERR_NODRIVER;
   }
   device->MakeGate();
+  device->MakeWatch();
   if (loopback) LoopbackDevices().push_back(device);
   out = std::move(device);
   return DS_OK;
@@ -80,6 +91,8 @@ bool AlDevice::SetUp() {
     return false;
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  alListenerf(AL_GAIN, listenerGain);
+  outputName_ = loopback_ ? std::string() : Name();
   return alGetError() == AL_NO_ERROR;
 }
 
@@ -90,6 +103,8 @@ std::string AlDevice::Name() const {
 }
 
 AlDevice::~AlDevice() {
+  // The watch's step may be waiting for the device; nobody else holds it now.
+  watch_.reset();
   gate_.reset();
   if (context_ != nullptr) {
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
@@ -144,6 +159,7 @@ int AlDevice::Rate() const {
 }
 
 bool AlDevice::Render(int frames, float* stereo) {
+  const Guard guard(mutex);
   if (!loopback_ || frames < 0) return false;
   if (loopbackPaused_) {
     std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
@@ -187,12 +203,96 @@ std::chrono::microseconds AlDevice::DrainTime() const {
   return std::max<microseconds>(kShortestDrain, std::chrono::duration_cast<microseconds>(twiceAhead));
 }
 
-void AlDevice::WakeOutput() { gate_->Wake(); }
+void AlDevice::WakeOutput() {
+  gate_->Wake();
+  // The output runs: whether it is still there is worth a look from now on.
+  if (!loopback_) watch_->Kick();
+}
 
 void AlDevice::SettleOutput() {
   if (soundingVoices == 0 && !primaryPlaying) gate_->Rest();
 }
 
 bool AlDevice::OutputRunning() const { return !gate_->Paused(); }
+
+void AlDevice::MakeWatch() {
+  OutputWatch::Hooks hooks;
+  hooks.connected = [this] { return Connected(); };
+  hooks.running = [this] {
+    const Guard guard(mutex);
+    return OutputRunning();
+  };
+  hooks.wanted = [this] { return SoundWanted(); };
+  hooks.reopen = [this] { return Reopen(); };
+  hooks.lost = [this] {
+    std::string name;
+    {
+      const Guard guard(mutex);
+      name = outputName_;
+    }
+    if (!loopback_) ReportLostOutput(name);
+  };
+  watch_ = std::make_unique<OutputWatch>(std::move(hooks));
+}
+
+bool AlDevice::Connected() const {
+  const Guard guard(mutex);
+  if (simulatedLoss_) return false;
+  ALCint connected = ALC_TRUE;
+  alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+  return connected != ALC_FALSE;
+}
+
+bool AlDevice::SoundWanted() const {
+  const Guard guard(mutex);
+  if (primaryPlaying) return true;
+  // A sound played once has been cut short; only a looping one carries on.
+  return std::any_of(voices.begin(), voices.end(), [](const Voice* voice) {
+    return voice->state().playing && voice->state().looping;
+  });
+}
+
+ALCdevice* AlDevice::OpenAgain() const {
+  if (loopback_) return OpenLoopback();
+  // Opened while other threads run, standard error cannot be set aside; the
+  // library's own log is off unless asked for (ds/openal/library.h).
+  return alcOpenDevice(nullptr);
+}
+
+bool AlDevice::Reopen() {
+  // Opening may wait on the sound server: not while holding the device.
+  ALCdevice* handle = OpenAgain();
+  if (handle == nullptr) return false;
+
+  const Guard guard(mutex);
+  // The drain's pause names the old handle; it ends before the handle goes.
+  gate_.reset();
+  ALCdevice* oldDevice = device_;
+  ALCcontext* oldContext = context_;
+  const std::string oldName = outputName_;
+  device_ = handle;
+  context_ = nullptr;
+  if (!SetUp()) {
+    if (context_ != nullptr) {
+      alcMakeContextCurrent(nullptr);
+      alcDestroyContext(context_);
+    }
+    alcCloseDevice(handle);
+    device_ = oldDevice;
+    context_ = oldContext;
+    outputName_ = oldName;
+    Use();
+    MakeGate();
+    return false;
+  }
+  MakeGate();
+  for (Voice* voice : voices) voice->Rebuild();
+  alcDestroyContext(oldContext);
+  alcCloseDevice(oldDevice);
+  simulatedLoss_ = false;
+  if (primaryPlaying) WakeOutput();
+  if (!loopback_) ReportOutputBack(outputName_);
+  return true;
+}
 
 }  // namespace ds::openal

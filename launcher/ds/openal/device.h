@@ -11,6 +11,7 @@
 
 #include "ds/model.h"
 #include "ds/openal/output_gate.h"
+#include "ds/openal/output_watch.h"
 
 namespace ds::openal {
 
@@ -50,6 +51,26 @@ class AlDevice : public DeviceShared {
   void SettleOutput();
   bool OutputRunning() const;
 
+  // The output's name as OpenAL Soft lists it ("" for a loopback device).
+  const std::string& outputName() const { return outputName_; }
+
+  // When the output goes away (ds/openal/output_watch.h), the device opens
+  // the default output again and rebuilds its context, the listener and every
+  // voice from the layer's own record of them (their samples, play state,
+  // volume, mode and position), so that what played carries on, looping
+  // sounds from their start. A real device is watched on a thread of its
+  // own; a loopback device only when a test steps its watch.
+  bool Connected() const;
+  bool SoundWanted() const;
+  bool Reopen();
+  OutputWatch& watch() { return *watch_; }
+  // Tests: a loopback device reports its output gone from now on, until it
+  // is reopened.
+  void SimulateLoss() { simulatedLoss_ = true; }
+
+  // The listener's gain, applied again to a rebuilt context.
+  float listenerGain = 1.0f;
+
   // The live voices, so that a new rolloff factor reaches every one of them.
   std::vector<Voice*> voices;
   // What keeps the output running: the voices whose sources play, and the
@@ -63,6 +84,9 @@ class AlDevice : public DeviceShared {
   // The default output, quietly (see no_device.h); nullptr when none opened,
   // after saying so on standard error.
   static ALCdevice* OpenOutput();
+  // A new handle for this kind of device, without a word on failure.
+  ALCdevice* OpenAgain() const;
+  void MakeWatch();
   // The context and the AL settings every device gets; false when OpenAL
   // refused them or lacks an extension the layer needs.
   bool SetUp();
@@ -79,6 +103,9 @@ class AlDevice : public DeviceShared {
   bool hrtfAvailable_ = false;
   std::unique_ptr<OutputGate> gate_;
   bool loopbackPaused_ = false;
+  std::string outputName_;
+  std::unique_ptr<OutputWatch> watch_;
+  bool simulatedLoss_ = false;
 };
 
 // The rate of every loopback device.

@@ -1,16 +1,24 @@
 #include "ds/openal/no_device.h"
 
-#include <AL/alc.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "ds/openal/library.h"
 
 namespace ds::openal {
 
-bool LibraryLogRequested() { return std::getenv(kLogLevelVariable) != nullptr; }
+bool LibraryLogRequested() {
+  // While the library starts, the variable may be the launcher's own.
+  return std::getenv(kLogLevelVariable) != nullptr && !LibraryStart::LogLevelIsOurs();
+}
 
 QuietLibraries::QuietLibraries() {
   // A closed standard error shows nothing anyway; setting it aside would
@@ -36,18 +44,56 @@ QuietLibraries::~QuietLibraries() {
   close(saved_);
 }
 
+namespace {
+
+// Whether something accepts connections at a local socket.
+bool Answers(const std::string& path) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answered;
+}
+
+bool SoundServerRunning() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string folder = runtime != nullptr ? runtime : "";
+  // A server named elsewhere (another machine, say) is taken as there.
+  if (const char* pulse = std::getenv("PULSE_SERVER"); pulse != nullptr && *pulse != '\0') return true;
+  const char* remote = std::getenv("PIPEWIRE_REMOTE");
+  const std::string pipewire = remote != nullptr && *remote != '\0' ? remote : "pipewire-0";
+  if (folder.empty()) return false;
+  return Answers(folder + "/pulse/native") ||
+         Answers(pipewire.front() == '/' ? pipewire : folder + "/" + pipewire);
+}
+
+// A card with a playback device shows as /dev/snd/pcmC<card>D<device>p.
+bool SoundCardPresent() {
+  DIR* folder = opendir("/dev/snd");
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') {
+      found = true;
+      break;
+    }
+  }
+  closedir(folder);
+  return found;
+}
+
+}  // namespace
+
 OutputTried WhatOpenAlTried() {
   OutputTried tried;
-  // The full list names each driver's outputs in that driver's words; the
-  // short one only ever says "OpenAL Soft". With no driver at all the list is
-  // empty, but OpenAL Soft 1.24 still names a default output, "OpenAL Soft",
-  // which is no output a user has: a default counts only beside a listed one.
-  if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE) {
-    const ALCchar* listed = alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER);
-    const ALCchar* name = alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER);
-    if (listed != nullptr && *listed != '\0' && name != nullptr) tried.defaultOutput = name;
-  }
   tried.drivers = std::getenv(kDriversVariable);
+  tried.serverRunning = SoundServerRunning();
+  tried.soundCard = SoundCardPresent();
   return tried;
 }
 
@@ -65,10 +111,20 @@ void Print(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str())
 
 std::string NoDeviceLine(std::string_view program, const OutputTried& tried, bool logRequested) {
   std::string line(program);
-  line += ": no sound device could be opened: OpenAL Soft ";
-  line += tried.defaultOutput.empty() ? std::string("listed no output")
-                                      : "could not open \"" + tried.defaultOutput + "\"";
-  return WithSettings(std::move(line), tried.drivers, logRequested);
+  line += ": no sound device could be opened: ";
+  if (tried.drivers != nullptr) {
+    line += std::string("the sound driver named in ") + kDriversVariable + " (" + tried.drivers +
+            ") opened no output";
+    return WithSettings(std::move(line), nullptr, logRequested);
+  }
+  if (tried.serverRunning) {
+    line += "the sound server is running but gave no output";
+  } else if (tried.soundCard) {
+    line += "no sound server is running and the sound card would not open";
+  } else {
+    line += "no sound server is running and this machine has no sound card";
+  }
+  return WithSettings(std::move(line), nullptr, logRequested);
 }
 
 std::string UnusableDeviceLine(std::string_view program, std::string_view device, bool logRequested) {
@@ -81,6 +137,30 @@ std::string UnusableDeviceLine(std::string_view program, std::string_view device
 
 void ReportNoDevice(const OutputTried& tried) {
   Print(NoDeviceLine(program_invocation_short_name, tried, LibraryLogRequested()));
+}
+
+std::string LostOutputLine(std::string_view program, std::string_view output) {
+  std::string line(program);
+  line += ": the sound output ";
+  line += output.empty() ? std::string("in use") : "\"" + std::string(output) + "\"";
+  line += " went away; the sounds go on when there is an output again";
+  return line;
+}
+
+std::string OutputBackLine(std::string_view program, std::string_view output) {
+  std::string line(program);
+  line += ": the sounds play on ";
+  line += output.empty() ? std::string("the default output") : "\"" + std::string(output) + "\"";
+  line += " now";
+  return line;
+}
+
+void ReportLostOutput(std::string_view output) {
+  Print(LostOutputLine(program_invocation_short_name, output));
+}
+
+void ReportOutputBack(std::string_view output) {
+  Print(OutputBackLine(program_invocation_short_name, output));
 }
 
 void ReportUnusableDevice(std::string_view device) {

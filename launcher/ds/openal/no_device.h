@@ -8,9 +8,14 @@
 // - Unless the user asked for OpenAL Soft's log (ALSOFT_LOGLEVEL set, to any
 //   value), the search for the output runs with standard error set aside.
 //   With ALSOFT_LOGLEVEL set, every library's lines appear as they always did.
-// - When no output opened, one line of ours says so and names what OpenAL
-//   Soft tried: the default output of the driver it chose (as it lists it,
-//   "ALSA Default" say), and the ALSOFT_DRIVERS setting when there is one.
+// - When no output opened, one line of ours says what is missing in the
+//   user's terms: the driver the user named in ALSOFT_DRIVERS opened nothing,
+//   or no sound server runs and the machine has no sound card (or one that
+//   would not open), or the server that runs refused the output. The
+//   library's name for its output ("ALSA Default") tells a user nothing.
+// - When an output goes away while the launcher runs, one line says which,
+//   and one more which output plays once the sounds have moved to it
+//   (ds/openal/output_watch.h).
 //
 // Standard error is a descriptor of the whole process. It is set aside only
 // while a real output is opened, which the launcher does once, on its one
@@ -43,15 +48,17 @@ class QuietLibraries {
   int saved_ = -1;
 };
 
-// What OpenAL Soft tried: the default output it lists ("" when it lists
-// none), and the ALSOFT_DRIVERS setting (nullptr when unset).
+// What there was to try: the ALSOFT_DRIVERS setting (nullptr when unset),
+// whether a sound server (PipeWire, or PulseAudio or PipeWire's stand-in for
+// it) answers at its socket, and whether the machine has a sound card with
+// an output.
 struct OutputTried {
-  std::string defaultOutput;
   const char* drivers = nullptr;
+  bool serverRunning = false;
+  bool soundCard = false;
 };
 
-// Asks OpenAL Soft what it tried; call it after the failed open, still quiet,
-// since listing the outputs probes the driver again.
+// Looks at the machine; call it after the failed open.
 OutputTried WhatOpenAlTried();
 
 // The line for an output that did not open, without its newline. The hint
@@ -61,8 +68,15 @@ std::string NoDeviceLine(std::string_view program, const OutputTried& tried, boo
 // The line for an output that opened but lacks what 3D sound needs.
 std::string UnusableDeviceLine(std::string_view program, std::string_view device, bool logRequested);
 
+// The lines for an output that went away while sounds played, and for the
+// output the sounds moved to.
+std::string LostOutputLine(std::string_view program, std::string_view output);
+std::string OutputBackLine(std::string_view program, std::string_view output);
+
 // Prints a line on standard error, prefixed with the program's name.
 void ReportNoDevice(const OutputTried& tried);
 void ReportUnusableDevice(std::string_view device);
+void ReportLostOutput(std::string_view output);
+void ReportOutputBack(std::string_view output);
 
 }  // namespace ds::openal

@@ -24,6 +24,7 @@ Voice::Voice(std::shared_ptr<AlDevice> device, const DSBUFFERDESC& desc, Locatio
     : SecondaryBuffer(device, desc, where), al_(std::move(device)) {}
 
 Voice::~Voice() {
+  const DeviceShared::Guard guard(al_->mutex);
   al_->Use();
   if (!sources_.empty()) {
     alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
@@ -42,6 +43,7 @@ bool Voice::Emulated() const {
 }
 
 bool Voice::Playing() const {
+  if (sources_.empty()) return false;  // a rebuild that found no source
   ALint status = AL_INITIAL;
   alGetSourcei(sources_[0], AL_SOURCE_STATE, &status);
   return status == AL_PLAYING;
@@ -57,6 +59,24 @@ void Voice::Settle() {
 }
 
 HRESULT Voice::Create() {
+  HRESULT hr = MakeSources();
+  if (FAILED(hr)) return hr;
+  al_->voices.push_back(this);
+  return UpdateVoice();
+}
+
+void Voice::Rebuild() {
+  // The old names went with the old context and device.
+  sources_.clear();
+  buffers_.clear();
+  attached_ = false;
+  if (sounding_) --al_->soundingVoices;
+  sounding_ = false;
+  if (FAILED(MakeSources()) || FAILED(UpdateVoice()) || locked()) return;
+  Attach(state().playing && state().looping, 0);
+}
+
+HRESULT Voice::MakeSources() {
   al_->Use();
   alGetError();
   const ALsizei count = Emulated() ? 2 : 1;
@@ -70,9 +90,12 @@ HRESULT Voice::Create() {
   alGenBuffers(count, buffers_.data());
   if (alGetError() != AL_NO_ERROR) {
     buffers_.clear();
+    // A voice is whole or has nothing: its calls index both alike.
+    alDeleteSources(count, sources_.data());
+    alGetError();
+    sources_.clear();
     return DSERR_OUTOFMEMORY;
   }
-  al_->voices.push_back(this);
 
   for (ALuint source : sources_) {
     alSourcef(source, AL_REFERENCE_DISTANCE, DS3D_DEFAULTMINDISTANCE);
@@ -87,21 +110,24 @@ HRESULT Voice::Create() {
     }
   }
   // Nothing is attached until the first Unlock: until then it plays silence.
-  HRESULT hr = Check();
-  if (FAILED(hr)) return hr;
-  return UpdateVoice();
+  return Check();
 }
 
 HRESULT Voice::Upload() {
   al_->Use();
-  const SecondaryState& s = state();
-  const ALsizei count = static_cast<ALsizei>(sources_.size());
 
   // A buffer in use cannot be refilled: detach it, and carry on from the same
   // sample afterwards. One played before it held anything starts now.
-  const bool wasPlaying = attached_ ? Playing() : s.playing;
+  const bool wasPlaying = attached_ ? Playing() : state().playing;
   ALint offset = 0;
-  if (attached_) alGetSourcei(sources_[0], AL_SAMPLE_OFFSET, &offset);
+  if (attached_ && !sources_.empty()) alGetSourcei(sources_[0], AL_SAMPLE_OFFSET, &offset);
+  return Attach(wasPlaying, offset);
+}
+
+HRESULT Voice::Attach(bool play, ALint offset) {
+  if (sources_.empty()) return DSERR_GENERIC;
+  const SecondaryState& s = state();
+  const ALsizei count = static_cast<ALsizei>(sources_.size());
   alSourceStopv(count, sources_.data());
   for (ALuint source : sources_) alSourcei(source, AL_BUFFER, 0);
   attached_ = false;
@@ -148,7 +174,8 @@ HRESULT Voice::Upload() {
   if (offset > 0 && static_cast<size_t>(offset) < frames) {
     for (ALuint source : sources_) alSourcei(source, AL_SAMPLE_OFFSET, offset);
   }
-  if (wasPlaying) {
+  if (play) {
+    for (ALuint source : sources_) alSourcei(source, AL_LOOPING, s.looping ? AL_TRUE : AL_FALSE);
     al_->WakeOutput();
     alSourcePlayv(count, sources_.data());
   }
@@ -183,6 +210,7 @@ HRESULT Voice::StopVoice() {
 
 HRESULT Voice::UpdateVoice() {
   al_->Use();
+  if (sources_.empty()) return DSERR_GENERIC;
   const SecondaryState& s = state();
   const double gain = VolumeToGain(s.volume);
   const bool positioned = s.has3D() && s.mode != DS3DMODE_DISABLE;

@@ -36,6 +36,10 @@ class Voice final : public SecondaryBuffer {
 
   // Applies the device's settings again (a new rolloff factor).
   HRESULT Refresh() { return UpdateVoice(); }
+  // Makes the voice again in the device's new context, from its state: its
+  // samples, volume, mode and position, and playing again if it loops and
+  // should play. A locked buffer gets its samples at its Unlock.
+  void Rebuild();
 
  protected:
   HRESULT Upload() override;
@@ -45,6 +49,9 @@ class Voice final : public SecondaryBuffer {
 
  private:
   HRESULT Create();
+  HRESULT MakeSources();
+  // Attaches the samples, from offset on, and plays them when asked.
+  HRESULT Attach(bool play, ALint offset);
   bool Emulated() const;  // the two-source pan of a mono software buffer
   bool Playing() const;
   HRESULT Check() const;  // the AL error state as a result
