@@ -131,16 +131,20 @@ grep -q "package folder" "$work/log" && fail "a line about the package folder in
 # on a machine that has one, a driver list naming no backend does the same.
 rm -f "$work/setup-ran"
 mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed now: no setup
+# The line says what is missing in the user's terms, never the library's
+# name for its output.
 if grep -qsv "no soundcards" /proc/asound/cards; then
   no_sound=(env ALSOFT_DRIVERS=no-such-backend)
+  why='the sound driver named in ALSOFT_DRIVERS \(no-such-backend\) opened no output'
 else
-  no_sound=(env -u ALSOFT_DRIVERS)
+  no_sound=(env -u ALSOFT_DRIVERS -u PULSE_SERVER XDG_RUNTIME_DIR="$work")
+  why='no sound server is running and this machine has no sound card'
 fi
 "${no_sound[@]}" "$app/korrindemo" >"$work/log" 2>&1 &
 pid=$!
 box=$(await box_window) || fail "no message box without a sound device"
 # Before it, one line of the program's own on why, none of the sound libraries'.
-[ "$(wc -l <"$work/log")" = 1 ] && grep -qE '^korrindemo: no sound device could be opened: OpenAL Soft ' "$work/log" ||
+[ "$(wc -l <"$work/log")" = 1 ] && grep -qE "^korrindemo: no sound device could be opened: $why" "$work/log" ||
   fail "not one line on why there is no sound device"
 main=$(await window_of Main) || fail "no main window under the message"
 viewable "$main" || fail "the main window is not visible under the message"
