@@ -30,6 +30,11 @@ PACKAGES=(
   libfltk1.3-dev libx11-dev fluid
   # The launcher's sound, with the data of OpenAL Soft's HRTF.
   libopenal-dev libopenal-data
+  # A sound server as a desktop runs it, for the tests and benchmarks that
+  # play through one: PipeWire with its plugins, WirePlumber, PipeWire's
+  # PulseAudio server, a session bus for them (dbus-daemon), and pactl and
+  # parecord (pulseaudio-utils) to add outputs and record them.
+  pipewire pipewire-bin libspa-0.2-modules wireplumber pipewire-pulse dbus-daemon pulseaudio-utils
   # The launcher's clip player.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # The performance test's display.
