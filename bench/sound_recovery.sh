@@ -10,8 +10,12 @@
 #             there: from the removal to the first 100 ms heard on the output
 #             that is the default then;
 #   return    the sound server is ended, and started again a second later
-#             with a new output as its default: from the moment it answers
-#             again to the first 100 ms heard there.
+#             with a new output as its default: from the moment that output
+#             is there (the server answers, the sink is made and set as the
+#             default) to the first 100 ms heard on it.
+# Then the launcher's wakeups a second (context switches of all its threads)
+# while the server is away, over 5 seconds: with the sounds still meant to
+# play (the launcher retries), and after they were stopped (it should sleep).
 # "Heard" is a level above 0.002 of full scale in the output's recorded
 # monitor; the recording starts before the event, and the times are taken
 # from the clock around it (a few tens of milliseconds of slack).
@@ -120,9 +124,9 @@ back="$work/back"
 : >"$back"
 serve_again() {  # sink name
   sound_server_up >/dev/null
-  answered=$(now_ms)
   sound_sink "$1" "$1" >/dev/null
   pactl set-default-sink "$1"
+  answered=$(now_ms)
 }
 for i in $(seq 1 "$runs"); do
   sound_server_down
@@ -139,8 +143,29 @@ for i in $(seq 1 "$runs"); do
   [ -z "$heard" ] || echo $((started + heard - answered)) >>"$back"
 done
 
+# --- Wakeups while the server is away.
+switches() {  # pid: context switches of all its threads so far
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches:/ {n += $2} END {print n + 0}'
+}
+wakeups_per_second() {  # over 5 seconds
+  local before after
+  before=$(switches "$launcher")
+  sleep 5
+  after=$(switches "$launcher")
+  echo $(((after - before) / 5))
+}
+sound_server_down
+sleep 1
+away_playing=$(wakeups_per_second)
+press Demo3 406 96  # the hardware "4" again: its set stops
+sleep 1
+away_stopped=$(wakeups_per_second)
+sound_server_up >/dev/null
+
 kill -0 "$launcher" 2>/dev/null || { echo "the launcher ended" >&2; exit 1; }
 echo "sound heard again, through PipeWire $(pipewire --version | awk '/Linked with/ {print $NF}'):"
 echo "  after the output was removed:       $(summary <"$removal")"
 echo "  after the sound server came back:   $(summary <"$back")"
+echo "  wakeups a second while the server is away: $away_playing with the sounds meant to play, $away_stopped once stopped"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
