@@ -92,6 +92,14 @@ expect_heard_on korrin_c 4 "after korrin_c became the default"
 stream=$(launcher_streams | awk '$3 == "no" {print $1; exit}')
 [ -n "$stream" ] || fail "no playing stream of the launcher: $(launcher_streams)"
 pactl move-sink-input "$stream" korrin_b || fail "the launcher's stream cannot be moved by hand"
+sink_b=$(pactl list short sinks | awk '$2 == "korrin_b" {print $1}')
+# WirePlumber moves it a moment later (seconds on a busy machine).
+for _ in $(seq 1 100); do
+  launcher_streams | awk -v b="$sink_b" '$2 == b' | grep -q . && break
+  sleep 0.05
+done
+launcher_streams | awk -v b="$sink_b" '$2 == b' | grep -q . ||
+  fail "the stream moved by hand is not on korrin_b: $(launcher_streams)"
 expect_heard_on korrin_b 3 "after the stream was moved by hand"
 echo "default changed and moved by hand: heard on korrin_c, then korrin_b"
 
