@@ -113,8 +113,10 @@ sound_server_up || fail "the sound server did not come back"
 sound_sink korrin_d "Korrin Returned" >/dev/null || fail "no sink korrin_d"
 pactl set-default-sink korrin_d
 expect_heard_on korrin_d 5 "after the sound server came back"
-await_line 'the sounds play on "Korrin Returned" now'
-[ "$(grep -c 'went away' "$work/log")" -le 2 ] || fail "a loss is said more than once"
+# The output that plays again is named, after the loss. OpenAL Soft 1.24
+# names it as it first listed it, which may be an output gone with the server.
+await_line '^korrindemo: the sounds play on ".+" now'
+[ "$(grep -c 'went away' "$work/log")" = 1 ] || fail "the loss is not said exactly once"
 echo "server restarted: heard on korrin_d"
 
 # --- Stopped, no stream runs; the window still answers.

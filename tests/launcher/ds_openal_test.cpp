@@ -573,6 +573,7 @@ TEST_F(OpenAlLoopbackTest, SoundsLostWithTheirOutputCarryOnAsTheyWereOnTheNewOne
     const Levels moved = Listen();
     EXPECT_GT(Db(moved.left / std::max(moved.right, 1e-9)), 3.0);  // HRTF softens it to ~5 dB
     ASSERT_EQ(right.buffer->Stop(), DS_OK);
+    Peak();  // OpenAL Soft 1.24 fades a stopped source out over its next mix
     EXPECT_LT(Peak(), 1e-4f);
     ASSERT_EQ(still.buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     EXPECT_GT(Listen().right, 0.01);

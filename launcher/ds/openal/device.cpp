@@ -21,6 +21,12 @@ namespace {
 // one mixing period), so that the stop has been mixed and played out.
 constexpr std::chrono::milliseconds kShortestDrain{250};
 
+// How long the device clock of a running output may stand before the output
+// counts as gone: many times a mixing period, and well above what a busy
+// machine delays a sound server by, so that only a server that is no longer
+// there trips it.
+constexpr std::chrono::milliseconds kLongestStall{750};
+
 }  // namespace
 
 std::vector<std::weak_ptr<AlDevice>>& LoopbackDevices() {
@@ -93,6 +99,8 @@ bool AlDevice::SetUp() {
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alListenerf(AL_GAIN, listenerGain);
   outputName_ = loopback_ ? std::string() : Name();
+  hasClock_ = alcIsExtensionPresent(device_, "ALC_SOFT_device_clock") == ALC_TRUE;
+  lastClock_ = -1;
   return alGetError() == AL_NO_ERROR;
 }
 
@@ -224,23 +232,46 @@ void AlDevice::MakeWatch() {
   };
   hooks.wanted = [this] { return SoundWanted(); };
   hooks.reopen = [this] { return Reopen(); };
-  hooks.lost = [this] {
-    std::string name;
-    {
-      const Guard guard(mutex);
-      name = outputName_;
-    }
-    if (!loopback_) ReportLostOutput(name);
-  };
+  hooks.lost = [this] { SayLost(); };
   watch_ = std::make_unique<OutputWatch>(std::move(hooks));
 }
 
-bool AlDevice::Connected() const {
+bool AlDevice::Connected() {
   const Guard guard(mutex);
   if (simulatedLoss_) return false;
   ALCint connected = ALC_TRUE;
   alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
-  return connected != ALC_FALSE;
+  return connected != ALC_FALSE && !Stalled();
+}
+
+void AlDevice::SayLost() {
+  const Guard guard(mutex);
+  backUnsaid_ = false;
+  if (lossSaid_ || loopback_) return;
+  lossSaid_ = true;
+  ReportLostOutput(outputName_);
+}
+
+bool AlDevice::Stalled() {
+  const auto now = std::chrono::steady_clock::now();
+  if (loopback_ || !hasClock_ || gate_->Paused()) {
+    lastClock_ = -1;
+    return false;
+  }
+  ALCint64SOFT clock = 0;
+  alcGetInteger64vSOFT(device_, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+  if (clock != lastClock_) {
+    // The first reading after a wake or a reopen is where the clock stands.
+    if (lastClock_ >= 0 && backUnsaid_) {
+      backUnsaid_ = false;
+      lossSaid_ = false;
+      ReportOutputBack(outputName_);
+    }
+    lastClock_ = clock;
+    clockMoved_ = now;
+    return false;
+  }
+  return now - clockMoved_ >= kLongestStall;
 }
 
 bool AlDevice::SoundWanted() const {
@@ -291,7 +322,14 @@ bool AlDevice::Reopen() {
   alcCloseDevice(oldDevice);
   simulatedLoss_ = false;
   if (primaryPlaying) WakeOutput();
-  if (!loopback_) ReportOutputBack(outputName_);
+  if (!loopback_ && lossSaid_) {
+    // Said once the new output's clock moves; without a clock, now.
+    backUnsaid_ = hasClock_;
+    if (!hasClock_) {
+      lossSaid_ = false;
+      ReportOutputBack(outputName_);
+    }
+  }
   return true;
 }
 

@@ -60,7 +60,7 @@ class AlDevice : public DeviceShared {
   // volume, mode and position), so that what played carries on, looping
   // sounds from their start. A real device is watched on a thread of its
   // own; a loopback device only when a test steps its watch.
-  bool Connected() const;
+  bool Connected();
   bool SoundWanted() const;
   bool Reopen();
   OutputWatch& watch() { return *watch_; }
@@ -106,6 +106,21 @@ class AlDevice : public DeviceShared {
   std::string outputName_;
   std::unique_ptr<OutputWatch> watch_;
   bool simulatedLoss_ = false;
+  // The device clock's last reading and when it last moved: OpenAL Soft 1.24
+  // does not mark its PipeWire device disconnected when the server ends, it
+  // just stops mixing, so a clock that stands while the output runs counts
+  // as a lost output too.
+  bool Stalled();
+  bool hasClock_ = false;
+  long long lastClock_ = -1;
+  std::chrono::steady_clock::time_point clockMoved_{};
+  // An outage is said once: its first loss says that the output went, and
+  // the output that plays afterwards is named once its clock has moved. A
+  // reopen may succeed while the server is still away (OpenAL Soft 1.24
+  // opens a PipeWire device it remembers), and stall again.
+  void SayLost();
+  bool lossSaid_ = false;
+  bool backUnsaid_ = false;
 };
 
 // The rate of every loopback device.
