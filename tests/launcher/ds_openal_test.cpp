@@ -25,6 +25,7 @@
 #include "ds/model.h"
 #include "ds/openal/backend.h"
 #include "ds/openal/emulation.h"
+#include "ds/openal/library.h"
 #include "ds/openal/no_device.h"
 #include "thread_count.h"
 
@@ -939,6 +940,42 @@ TEST(NoDeviceLineTest, AServerIsRunningWhenItsSocketAnswers) {
   unlink(socketPath.c_str());
   rmdir(pulse.c_str());
   rmdir(folder);
+}
+
+TEST(LauncherConfigurationTest, TheUsersFileComesFirstAndOnlyMovesAreAdded) {
+  // OpenAL Soft takes the last value of a key, so the user's settings stand
+  // unless they are the one the launcher adds.
+  const struct {
+    const char* user;
+    const char* text;
+  } cases[] = {
+      {"", "[pulse]\nallow-moves = true\n"},
+      {"[general]\nhrtf = false", "[general]\nhrtf = false\n[pulse]\nallow-moves = true\n"},
+      {"[alsa]\ndevice = x\n", "[alsa]\ndevice = x\n[pulse]\nallow-moves = true\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(openal::LauncherConfiguration(c.user), c.text);
+}
+
+TEST_F(OpenAlDeviceTest, TheEnvironmentIsTheUsersAgainOnceTheLibraryStarted) {
+  // Programs the launcher starts must see the user's settings only; and a
+  // file the user names is still read (the silent driver it picks opens).
+  EXPECT_EXIT(
+      {
+        const std::string config =
+            ::testing::TempDir() + "korrin_user_alsoft." + std::to_string(getpid()) + ".conf";
+        std::ofstream(config) << "[general]\ndrivers = null\n";
+        setenv("ALSOFT_CONF", config.c_str(), 1);
+        unsetenv("ALSOFT_DRIVERS");
+        unsetenv(openal::kLogLevelVariable);
+        unsetenv(openal::kLoopbackVariable);
+        int code = OpenDefault() == 21 ? 0 : 1;  // a real output: no loopback to render
+        const char* conf = std::getenv("ALSOFT_CONF");
+        if (conf == nullptr || config != conf) code |= 2;
+        if (std::getenv(openal::kLogLevelVariable) != nullptr) code |= 4;
+        std::remove(config.c_str());
+        std::exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LostOutputLineTest, NamesTheOutputThatWentAndTheOneThatPlays) {
