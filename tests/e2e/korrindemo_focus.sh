@@ -14,6 +14,11 @@
 #    each key that shows a window leaves the keyboard with the window shown:
 #    Alt+1, Alt+M, Alt+1, Alt+M, Alt+2, Enter (a chart over Demo2), a click
 #    that closes the chart, Alt+M all act in turn.
+# Meanwhile every request to activate one of the launcher's windows that
+# reaches the root window carries a time, never 0 (window managers with
+# focus-stealing prevention refuse such requests, mutter calls the client
+# buggy); under openbox there are such requests to see. Stage 3 activates
+# Demo3 with xdotool, whose requests carry no time: it is not watched.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -23,15 +28,44 @@ source "$(dirname "$0")/korrindemo_common.inc"
 [ -x "$package/demo3/KEST_W95" ] || fail "no KEST_W95 in the package"
 other_program="$binary_dir/tests/e2e_launcher_minimalwindow"
 linger_program="$binary_dir/tests/e2e_launcher_lingerwindow"
+watch_program="$binary_dir/tests/e2e_launcher_activewatch"
 [ -x "$other_program" ] || fail "no $other_program"
 [ -x "$linger_program" ] || fail "no $linger_program"
+[ -x "$watch_program" ] || fail "no $watch_program"
 
 source "$(dirname "$0")/window_manager.inc"
 other=""
+watch=""
 stop_other() {
   stop_process other
 }
-trap 'stop_other; stop_wm; cleanup' EXIT
+trap 'stop_process watch; stop_other; stop_wm; cleanup' EXIT
+
+# Listens for activation requests on the root window into $work/active.log.
+start_watch() {
+  : >"$work/active.log"
+  "$watch_program" >"$work/active.log" 2>&1 &
+  watch=$!
+  for _ in $(seq 1 200); do
+    grep -q '^ready$' "$work/active.log" && return 0
+    sleep 0.05
+  done
+  fail "the activation watcher did not start: $(cat "$work/active.log")"
+}
+
+# Reads the ended watch: no request for a window other than the ones named (other
+# programs', which xdotool activates with no time) may carry time 0; prints
+# how many requests for the launcher's windows there were.
+read_watch() {  # name of the run, windows of other programs...
+  local run=$1 window time others=" ${*:2} " launchers=0
+  while read -r window time _; do
+    [ "$window" = ready ] && continue
+    case "$others" in *" $window "*) continue ;; esac
+    [ "$time" = time=0 ] && fail "$run: the launcher asked to activate window $window with time 0: $(cat "$work/active.log")"
+    launchers=$((launchers + 1))
+  done <"$work/active.log"
+  echo "$launchers"
+}
 
 # Gives a window the keyboard: through the window manager when there is one
 # (as a click on it would), else directly.
@@ -64,6 +98,7 @@ press_benchmark() {  # window name of the started program, name of the run
   xdotool mousemove 0 0
   started=$(await named "$1") || fail "$2: the window $1 did not appear"
   started_pid=$(xdotool getwindowpid "$started") || fail "$2: the window $1 has no process id"
+  other_windows+=" $started"
   give_keyboard "$started"
   sleep 0.5
 }
@@ -131,6 +166,8 @@ for manager in none openbox; do
   rm -f "$kest"
   cp "$work/KEST_W95.real" "$kest"
   [ "$manager" = openbox ] && start_wm
+  start_watch
+  other_windows=""
   park_pointer
   ALSOFT_DRIVERS=null "$app/korrindemo" >"$work/log" 2>&1 &
   pid=$!
@@ -160,6 +197,7 @@ for manager in none openbox; do
   "$other_program" >"$work/other.log" 2>&1 &
   other=$!
   other_window=$(await window_of Minimal) || fail "$name: the other program's window did not appear"
+  other_windows+=" $other_window"
   give_keyboard "$other_window"
   kill "$started_pid"
   await_process_gone "$started_pid" "$name: KEST_W95 after it was stopped"
@@ -167,6 +205,8 @@ for manager in none openbox; do
   sleep 1
   [ "$(focused)" = "$other_window" ] || fail "$name: the launcher took the keyboard from another program's window"
   stop_other
+  stop_process watch
+  requests=$(read_watch "$name" $other_windows)
 
   # 3. The started program's window outlives it with the keyboard.
   rm -f "$kest"
@@ -182,7 +222,17 @@ for manager in none openbox; do
 
   # 4. Keys with the pointer away from the launcher's windows.
   enter Main "" 566 427
+  start_watch
   keys_with_pointer_away "$name-keys"
+  stop_process watch
+  more=$(read_watch "$name-keys")
+  requests=$((requests + more))
+  # The launcher asks a window manager that can be asked, and only one.
+  if [ "$manager" = none ]; then
+    [ "$requests" = 0 ] || fail "$name: $requests activation requests with no window manager to take them"
+  else
+    [ "$requests" -gt 0 ] || fail "$name: no activation request was seen under $manager"
+  fi
 
   # Main ends the program cleanly.
   xdotool key alt+e

@@ -80,8 +80,9 @@ void ShowMessageBox(const std::string& text, const std::string& title)
     Fl::screen_work_area(sx, sy, sw, sh);
     window.position(sx + (sw - w) / 2, sy + (sh - h) / 2);
     window.set_modal();
+    ExpectKeyboard(window);
     window.show();
-    ok->take_focus();
+    FocusWidget(*ok);
     WindowsChanged();
     while (window.shown())
         Fl::wait();
