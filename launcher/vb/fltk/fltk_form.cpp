@@ -722,10 +722,7 @@ void FormWindowPeer::Show(bool modal)
 {
     if (!window_->shown()) {
         ApplyWindowGeometry();
-        window_->xclass(form_.Name().c_str());
-        const Picture& icon = form_.Icon.get().IsEmpty() ? ApplicationIcon() : form_.Icon.get();
-        icon_ = ToImage(icon);
-        window_->icon(icon_.get());
+        identity_.Prepare(*window_, form_.Name(), form_.Icon.get());
         if (form_.StartUpPosition == vbStartUpScreen || form_.StartUpPosition == vbStartUpWindowsDefault) {
             int sx = 0, sy = 0, sw = Fl::w(), sh = Fl::h();
             Fl::screen_work_area(sx, sy, sw, sh);
@@ -738,6 +735,7 @@ void FormWindowPeer::Show(bool modal)
         window_->clear_modal_states();
     ExpectKeyboard(*window_);
     window_->show();
+    identity_.Apply(*window_);
     ApplyWindowManagerHints();
     FocusFirst();
     WindowsChanged();
