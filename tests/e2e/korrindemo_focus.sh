@@ -3,7 +3,8 @@
 # ended, the keyboard is back on the launcher without a click, so Alt+M
 # ("&Main") closes Demo3 and shows Main again. The pointer rests on the bare
 # desktop, so keys reach the launcher only through the keyboard focus.
-# Each run goes without a window manager and under openbox. Main opens with
+# Each run goes without a window manager and under openbox (and under the
+# managers KORRIN_FOCUS_MANAGERS names). Main opens with
 # the keyboard, which nobody had; then:
 # 1. KEST_W95 ends on Esc: Alt+M brings Main back.
 # 2. KEST_W95 ends while a window of another program has the keyboard: that
@@ -159,13 +160,15 @@ copy_installed_package
 kest="$app/demo3/KEST_W95"
 cp "$kest" "$work/KEST_W95.real"
 
-for manager in none openbox; do
+# KORRIN_FOCUS_MANAGERS adds runs under other window managers (xfwm4, mutter)
+# to the two runs.
+for manager in none openbox ${KORRIN_FOCUS_MANAGERS:-}; do
   name="focus_$manager"
   # A new file, not one written over: the last run's lingering child may
   # still be running the old one.
   rm -f "$kest"
   cp "$work/KEST_W95.real" "$kest"
-  [ "$manager" = openbox ] && start_wm
+  [ "$manager" = none ] || start_wm "$manager"
   start_watch
   other_windows=""
   park_pointer
@@ -238,6 +241,10 @@ for manager in none openbox; do
   xdotool key alt+e
   await_end
   grep -qi "error" "$work/log" && fail "$name: the program reported an error"
+  # mutter names a client that asks for activation with no time.
+  if [ "$manager" != none ] && grep -i "buggy client" "$work/wm.log"; then
+    fail "$name: $manager calls the launcher a buggy client"
+  fi
   stop_wm
 done
 
