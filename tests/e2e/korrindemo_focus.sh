@@ -19,7 +19,7 @@
 # reaches the root window carries a time, never 0 (window managers with
 # focus-stealing prevention refuse such requests, mutter calls the client
 # buggy); under openbox there are such requests to see. Stage 3 activates
-# Demo3 with xdotool, whose requests carry no time: it is not watched.
+# Demo3 on the test's behalf: it is not watched.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -40,7 +40,7 @@ watch=""
 stop_other() {
   stop_process other
 }
-trap 'stop_process watch; stop_other; stop_wm; cleanup' EXIT
+trap 'stop_process watch; stop_other; stop_wm; cp "$work/wm.log" "$artifacts/korrindemo_focus-wm.log" 2>/dev/null; cleanup' EXIT
 
 # Listens for activation requests on the root window into $work/active.log.
 start_watch() {
@@ -69,10 +69,13 @@ read_watch() {  # name of the run, windows of other programs...
 }
 
 # Gives a window the keyboard: through the window manager when there is one
-# (as a click on it would), else directly.
+# (as a click on it would; with a time, which xdotool's request lacks and
+# mutter refuses), else directly.
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && echo yes; }
 give_keyboard() {
   if [ -n "$wm" ]; then
-    xdotool windowactivate --sync "$1"
+    "$watch_program" activate "$1"
+    await active_is "$1" >/dev/null || fail "$manager did not activate window $1"
   else
     xdotool windowraise "$1" windowfocus --sync "$1"
   fi
