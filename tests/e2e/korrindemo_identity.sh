@@ -62,12 +62,7 @@ cd "$work"
 copy_installed_package
 
 # --- The message box: without a sound device it shows over Main.
-if grep -qsv "no soundcards" /proc/asound/cards; then
-  no_sound=(env ALSOFT_DRIVERS=no-such-backend)
-else
-  no_sound=(env -u ALSOFT_DRIVERS)
-fi
-"${no_sound[@]}" "$app/korrindemo" >"$work/log" 2>&1 &
+env $(no_sound_device) "$app/korrindemo" >"$work/log" 2>&1 &
 pid=$!
 box=$(await box_window) || fail "no message box without a sound device"
 expect_identity "$box" MsgBox

@@ -127,16 +127,10 @@ pid=""
 # Started in its package: nothing said about missing folders.
 grep -q "package folder" "$work/log" && fail "a line about the package folder in its own package"
 
-# --- Run 2: no sound device. Without a sound card OpenAL Soft finds none;
-# on a machine that has one, a driver list naming no backend does the same.
+# --- Run 2: no sound device.
 rm -f "$work/setup-ran"
 mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed now: no setup
-if grep -qsv "no soundcards" /proc/asound/cards; then
-  no_sound=(env ALSOFT_DRIVERS=no-such-backend)
-else
-  no_sound=(env -u ALSOFT_DRIVERS)
-fi
-"${no_sound[@]}" "$app/korrindemo" >"$work/log" 2>&1 &
+env $(no_sound_device) "$app/korrindemo" >"$work/log" 2>&1 &
 pid=$!
 box=$(await box_window) || fail "no message box without a sound device"
 # Before it, one line of the program's own on why, none of the sound libraries'.
