@@ -60,6 +60,10 @@ PY
 
 cd "$work"
 copy_installed_package
+# FLTK keeps its preferences in the home folder, the sound library its
+# runtime files beside it: both in the test's own folder, removed with it.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 
 # --- The message box: without a sound device it shows over Main.
 env $(no_sound_device) "$app/korrindemo" >"$work/log" 2>&1 &

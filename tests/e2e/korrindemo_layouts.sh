@@ -25,6 +25,10 @@ key_shows() {  # key, class that appears, class that goes, layout
 
 cd "$work"
 copy_installed_package
+# FLTK keeps its preferences in the home folder, the sound library its
+# runtime files beside it: both in the test's own folder, removed with it.
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
 
 # layout: the keys for Demo1, Demo2 (the keysyms xdotool presses: on their
 # own, without Shift, unless the keysym needs it) and the key that types "m".
