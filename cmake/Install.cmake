@@ -16,7 +16,6 @@
 #   share/metainfo/<id>.metainfo.xml          the AppStream metadata
 #   share/man/man6/{korrindemo,KEST_W95}.6    the manual pages
 
-set(KORRIN_APP_ID org.korrin.korrindemo)
 set(KORRIN_INSTALL_FOLDER lib/games/korrindemo)
 set(KORRIN_INSTALL_COMMANDS games)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)

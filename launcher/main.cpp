@@ -80,6 +80,12 @@ int main(int argc, char** argv)
     vb::FltkToolkit toolkit;
     ds::InstallBackend(ds::openal::MakeBackend());
     vb::SetApplicationIcon(RgbaPicture(assets::kAppIcon.width, assets::kAppIcon.height, assets::kAppIcon.rgba));
+    std::vector<vb::Picture> iconSizes;
+    for (std::size_t i = 0; i < assets::kAppIconSizeCount; ++i) {
+        const assets::RgbaImage& icon = assets::kAppIconSizes[i];
+        iconSizes.push_back(RgbaPicture(icon.width, icon.height, icon.rgba));
+    }
+    vb::SetApplicationIconSizes(std::move(iconSizes));
     const assets::CursorImage& hand = assets::kHandCursor;
     vb::SetHandCursor(vb::CursorImage{RgbaPicture(hand.width, hand.height, hand.rgba), hand.hotX, hand.hotY});
     return vb::Run<Main>();

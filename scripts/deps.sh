@@ -45,8 +45,9 @@ PACKAGES=(
   # the X Damage library, through which a test counts what a window redraws.
   # xvfb-run, the way to start the launcher where there is no display, needs
   # xauth, which xvfb only recommends. The performance test's full screen is
-  # also checked under a window manager, openbox.
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev
+  # also checked under a window manager, openbox. setxkbmap (x11-xkb-utils)
+  # sets the keyboard layouts the access keys are tried on.
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev x11-xkb-utils
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);

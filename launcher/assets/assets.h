@@ -51,6 +51,12 @@ struct CursorImage {
 // The window icon, 32 x 32 with soft (partly transparent) edges.
 extern const RgbaImage kAppIcon;
 
+// The same drawing at each size the package installs in the icon theme
+// (16 to 256 pixels), smallest first: the windows carry them all, so that a
+// task bar or switcher takes the size it shows, not a scaled 32 x 32.
+extern const RgbaImage kAppIconSizes[];
+extern const std::size_t kAppIconSizeCount;
+
 // The same icon as a 32 x 32 24-bit .bmp file image, laid on the grey of a
 // window's face for places that cannot take transparency.
 extern const unsigned char kAppIconBmp[];

@@ -5,6 +5,7 @@
 #include "vb/files.h"
 #include "vb/toolkit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -18,6 +19,12 @@ std::optional<Picture>& GivenIcon()
 {
     static std::optional<Picture> icon;
     return icon;
+}
+
+std::vector<Picture>& GivenIconSizes()
+{
+    static std::vector<Picture> icons;
+    return icons;
 }
 
 std::optional<CursorImage>& GivenHandCursor()
@@ -136,6 +143,20 @@ const Picture& ApplicationIcon()
 {
     static const Picture builtIn = BuiltInIcon();
     return GivenIcon() ? *GivenIcon() : builtIn;
+}
+
+void SetApplicationIconSizes(std::vector<Picture> icons)
+{
+    if (icons.empty() || std::any_of(icons.begin(), icons.end(), [](const Picture& p) { return p.IsEmpty(); }))
+        Raise(err::InvalidCall);
+    GivenIconSizes() = std::move(icons);
+}
+
+std::vector<Picture> ApplicationIconSizes()
+{
+    if (GivenIconSizes().empty())
+        return {ApplicationIcon()};
+    return GivenIconSizes();
 }
 
 const CursorImage& HandCursor()

@@ -61,6 +61,11 @@ struct CursorImage {
 void SetApplicationIcon(const Picture& icon);
 void SetHandCursor(const CursorImage& cursor);
 const Picture& ApplicationIcon();
+// The program's icon at every size it comes in, for the desktop to choose
+// from; until the program gives them (none may be empty, else vb::Error 5),
+// ApplicationIcon alone.
+void SetApplicationIconSizes(std::vector<Picture> icons);
+std::vector<Picture> ApplicationIconSizes();
 const CursorImage& HandCursor();
 
 // The layer's own 32 x 32 icon and pointing hand (hot spot (5, 0)).

@@ -3,7 +3,8 @@
 # ended, the keyboard is back on the launcher without a click, so Alt+M
 # ("&Main") closes Demo3 and shows Main again. The pointer rests on the bare
 # desktop, so keys reach the launcher only through the keyboard focus.
-# Each run goes without a window manager and under openbox. Main opens with
+# Each run goes without a window manager and under openbox (and under the
+# managers KORRIN_FOCUS_MANAGERS names). Main opens with
 # the keyboard, which nobody had; then:
 # 1. KEST_W95 ends on Esc: Alt+M brings Main back.
 # 2. KEST_W95 ends while a window of another program has the keyboard: that
@@ -14,6 +15,11 @@
 #    each key that shows a window leaves the keyboard with the window shown:
 #    Alt+1, Alt+M, Alt+1, Alt+M, Alt+2, Enter (a chart over Demo2), a click
 #    that closes the chart, Alt+M all act in turn.
+# Meanwhile every request to activate one of the launcher's windows that
+# reaches the root window carries a time, never 0 (window managers with
+# focus-stealing prevention refuse such requests, mutter calls the client
+# buggy); under openbox there are such requests to see. Stage 3 activates
+# Demo3 on the test's behalf: it is not watched.
 # Runs under its own X server (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -23,21 +29,53 @@ source "$(dirname "$0")/korrindemo_common.inc"
 [ -x "$package/demo3/KEST_W95" ] || fail "no KEST_W95 in the package"
 other_program="$binary_dir/tests/e2e_launcher_minimalwindow"
 linger_program="$binary_dir/tests/e2e_launcher_lingerwindow"
+watch_program="$binary_dir/tests/e2e_launcher_activewatch"
 [ -x "$other_program" ] || fail "no $other_program"
 [ -x "$linger_program" ] || fail "no $linger_program"
+[ -x "$watch_program" ] || fail "no $watch_program"
 
 source "$(dirname "$0")/window_manager.inc"
 other=""
+watch=""
 stop_other() {
   stop_process other
 }
-trap 'stop_other; stop_wm; cleanup' EXIT
+trap 'stop_process watch; stop_other; stop_wm; cp "$work/wm.log" "$artifacts/korrindemo_focus-wm.log" 2>/dev/null; cleanup' EXIT
+
+# Listens for activation requests on the root window into $work/active.log.
+start_watch() {
+  : >"$work/active.log"
+  "$watch_program" >"$work/active.log" 2>&1 &
+  watch=$!
+  for _ in $(seq 1 200); do
+    grep -q '^ready$' "$work/active.log" && return 0
+    sleep 0.05
+  done
+  fail "the activation watcher did not start: $(cat "$work/active.log")"
+}
+
+# Reads the ended watch: no request for a window other than the ones named (other
+# programs', which xdotool activates with no time) may carry time 0; prints
+# how many requests for the launcher's windows there were.
+read_watch() {  # name of the run, windows of other programs...
+  local run=$1 window time others=" ${*:2} " launchers=0
+  while read -r window time _; do
+    [ "$window" = ready ] && continue
+    case "$others" in *" $window "*) continue ;; esac
+    [ "$time" = time=0 ] && fail "$run: the launcher asked to activate window $window with time 0: $(cat "$work/active.log")"
+    launchers=$((launchers + 1))
+  done <"$work/active.log"
+  echo "$launchers"
+}
 
 # Gives a window the keyboard: through the window manager when there is one
-# (as a click on it would), else directly.
+# (as a click on it would; with a time, which xdotool's request lacks and
+# mutter refuses), else directly.
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && echo yes; }
 give_keyboard() {
   if [ -n "$wm" ]; then
-    xdotool windowactivate --sync "$1"
+    "$watch_program" activate "$1"
+    await active_is "$1" >/dev/null || fail "$manager did not activate window $1"
   else
     xdotool windowraise "$1" windowfocus --sync "$1"
   fi
@@ -64,6 +102,7 @@ press_benchmark() {  # window name of the started program, name of the run
   xdotool mousemove 0 0
   started=$(await named "$1") || fail "$2: the window $1 did not appear"
   started_pid=$(xdotool getwindowpid "$started") || fail "$2: the window $1 has no process id"
+  other_windows+=" $started"
   give_keyboard "$started"
   sleep 0.5
 }
@@ -124,13 +163,17 @@ copy_installed_package
 kest="$app/demo3/KEST_W95"
 cp "$kest" "$work/KEST_W95.real"
 
-for manager in none openbox; do
+# KORRIN_FOCUS_MANAGERS adds runs under other window managers (xfwm4, mutter)
+# to the two runs.
+for manager in none openbox ${KORRIN_FOCUS_MANAGERS:-}; do
   name="focus_$manager"
   # A new file, not one written over: the last run's lingering child may
   # still be running the old one.
   rm -f "$kest"
   cp "$work/KEST_W95.real" "$kest"
-  [ "$manager" = openbox ] && start_wm
+  [ "$manager" = none ] || start_wm "$manager"
+  start_watch
+  other_windows=""
   park_pointer
   ALSOFT_DRIVERS=null "$app/korrindemo" >"$work/log" 2>&1 &
   pid=$!
@@ -160,6 +203,7 @@ for manager in none openbox; do
   "$other_program" >"$work/other.log" 2>&1 &
   other=$!
   other_window=$(await window_of Minimal) || fail "$name: the other program's window did not appear"
+  other_windows+=" $other_window"
   give_keyboard "$other_window"
   kill "$started_pid"
   await_process_gone "$started_pid" "$name: KEST_W95 after it was stopped"
@@ -167,6 +211,8 @@ for manager in none openbox; do
   sleep 1
   [ "$(focused)" = "$other_window" ] || fail "$name: the launcher took the keyboard from another program's window"
   stop_other
+  stop_process watch
+  requests=$(read_watch "$name" $other_windows)
 
   # 3. The started program's window outlives it with the keyboard.
   rm -f "$kest"
@@ -182,12 +228,26 @@ for manager in none openbox; do
 
   # 4. Keys with the pointer away from the launcher's windows.
   enter Main "" 566 427
+  start_watch
   keys_with_pointer_away "$name-keys"
+  stop_process watch
+  more=$(read_watch "$name-keys")
+  requests=$((requests + more))
+  # The launcher asks a window manager that can be asked, and only one.
+  if [ "$manager" = none ]; then
+    [ "$requests" = 0 ] || fail "$name: $requests activation requests with no window manager to take them"
+  else
+    [ "$requests" -gt 0 ] || fail "$name: no activation request was seen under $manager"
+  fi
 
   # Main ends the program cleanly.
   xdotool key alt+e
   await_end
   grep -qi "error" "$work/log" && fail "$name: the program reported an error"
+  # mutter names a client that asks for activation with no time.
+  if [ "$manager" != none ] && grep -i "buggy client" "$work/wm.log"; then
+    fail "$name: $manager calls the launcher a buggy client"
+  fi
   stop_wm
 done
 

@@ -127,20 +127,13 @@ pid=""
 # Started in its package: nothing said about missing folders.
 grep -q "package folder" "$work/log" && fail "a line about the package folder in its own package"
 
-# --- Run 2: no sound device. Without a sound card OpenAL Soft finds none;
-# on a machine that has one, a driver list naming no backend does the same.
+# --- Run 2: no sound device.
 rm -f "$work/setup-ran"
 mkdir -p "$KORRIN_DRIVE_C/Program Files/korrindemo"  # installed now: no setup
 # The line says what is missing in the user's terms, never the library's
 # name for its output.
-if grep -qsv "no soundcards" /proc/asound/cards; then
-  no_sound=(env ALSOFT_DRIVERS=no-such-backend)
-  why='the sound driver named in ALSOFT_DRIVERS \(no-such-backend\) opened no output'
-else
-  no_sound=(env -u ALSOFT_DRIVERS -u PULSE_SERVER XDG_RUNTIME_DIR="$work")
-  why='no sound server is running and this machine has no sound card'
-fi
-"${no_sound[@]}" "$app/korrindemo" >"$work/log" 2>&1 &
+why=$(no_sound_device_why)
+env $(no_sound_device) "$app/korrindemo" >"$work/log" 2>&1 &
 pid=$!
 box=$(await box_window) || fail "no message box without a sound device"
 # Before it, one line of the program's own on why, none of the sound libraries'.

@@ -308,6 +308,22 @@ TEST(ThemeIcons, The32PixelOneIsTheWindowsIcon)
     EXPECT_TRUE(std::equal(png.rgba.begin(), png.rgba.end(), assets::kAppIcon.rgba));
 }
 
+// The windows carry the theme's icons themselves, pixel for pixel, at every
+// size the theme gets, so that a task bar shows the picture the menu shows.
+TEST(ThemeIcons, TheWindowsCarryEveryOneOfThem)
+{
+    ASSERT_EQ(assets::kAppIconSizeCount, std::size(kThemeSizes));
+    for (std::size_t i = 0; i < assets::kAppIconSizeCount; ++i) {
+        const assets::RgbaImage& icon = assets::kAppIconSizes[i];
+        SCOPED_TRACE(icon.width);
+        ASSERT_EQ(icon.width, kThemeSizes[i]);
+        ASSERT_EQ(icon.height, kThemeSizes[i]);
+        const RgbaPng png = RgbaPng::Read(ThemeIconPath(icon.width));
+        ASSERT_EQ(png.rgba.size(), static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4);
+        EXPECT_TRUE(std::equal(png.rgba.begin(), png.rgba.end(), icon.rgba));
+    }
+}
+
 // Averaged down to 16 x 16, every size shows the 16 x 16 icon: the same
 // drawing, not a part of it or a shifted one.
 TEST(ThemeIcons, EverySizeShowsTheSameDrawing)

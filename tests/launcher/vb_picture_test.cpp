@@ -145,4 +145,22 @@ TEST(ProgramPictures, BuiltInIconAndHandUntilTheProgramGivesItsOwn)
     EXPECT_EQ(vb::HandCursor().HotX, 31) << "a refused cursor leaves the last one";
 }
 
+TEST(ProgramPictures, TheIconAtEverySizeIsTheOneIconUntilGiven)
+{
+    const std::vector<vb::Picture> before = vb::ApplicationIconSizes();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before.front(), vb::ApplicationIcon());
+
+    const vb::Picture small = vb::Picture::FromRgba(16, 16, std::vector<uint8_t>(16 * 16 * 4, 1));
+    const vb::Picture large = vb::Picture::FromRgba(64, 64, std::vector<uint8_t>(64 * 64 * 4, 2));
+    EXPECT_EQ(ErrorNumberOf([&] { vb::SetApplicationIconSizes({}); }), 5);
+    EXPECT_EQ(ErrorNumberOf([&] { vb::SetApplicationIconSizes({small, vb::Picture()}); }), 5);
+    EXPECT_EQ(vb::ApplicationIconSizes().size(), 1u) << "a refused list leaves the one icon";
+    vb::SetApplicationIconSizes({small, large});
+    const std::vector<vb::Picture> given = vb::ApplicationIconSizes();
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0], small);
+    EXPECT_EQ(given[1], large);
+}
+
 }  // namespace

@@ -35,6 +35,8 @@ bool WriteAssetsCpp(const std::string& path, const EmittedAssets& a)
            "namespace {\n";
     Bytes(out, "const std::uint8_t kAppIconRgba[]", a.iconRgba);
     Bytes(out, "const std::uint8_t kHandCursorRgba[]", a.cursorRgba);
+    for (const auto& [size, rgba] : a.iconSizes)
+        Bytes(out, ("const std::uint8_t kAppIcon" + std::to_string(size) + "Rgba[]").c_str(), rgba);
     out << "} // namespace\n\n";
     BmpFile(out, "kMainBackgroundBmp", a.backgroundBmp);
     BmpFile(out, "kAppIconBmp", a.iconBmp);
@@ -42,6 +44,10 @@ bool WriteAssetsCpp(const std::string& path, const EmittedAssets& a)
     BmpFile(out, "kDemo5Play1Bmp", a.demo5Play1Bmp);
     BmpFile(out, "kDemo5Play2Bmp", a.demo5Play2Bmp);
     out << "const RgbaImage kAppIcon = {" << a.iconWidth << ", " << a.iconHeight << ", kAppIconRgba};\n";
+    out << "const RgbaImage kAppIconSizes[] = {";
+    for (const auto& [size, rgba] : a.iconSizes)
+        out << "\n    {" << size << ", " << size << ", kAppIcon" << size << "Rgba},";
+    out << "\n};\nconst std::size_t kAppIconSizeCount = " << a.iconSizes.size() << ";\n";
     out << "const CursorImage kHandCursor = {" << a.cursorWidth << ", " << a.cursorHeight << ", " << a.cursorHotX << ", "
         << a.cursorHotY << ", kHandCursorRgba};\n\n"
            "} // namespace assets\n";

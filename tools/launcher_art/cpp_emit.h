@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace art {
@@ -13,6 +14,8 @@ struct EmittedAssets {
     int iconWidth = 0, iconHeight = 0;
     std::vector<std::uint8_t> iconRgba;
     std::vector<std::uint8_t> iconBmp;
+    // The icon at the icon theme's sizes, smallest first: size and RGBA.
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> iconSizes;
     int cursorWidth = 0, cursorHeight = 0, cursorHotX = 0, cursorHotY = 0;
     std::vector<std::uint8_t> cursorRgba;
     std::vector<std::uint8_t> demo4PlayBmp;

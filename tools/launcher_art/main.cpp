@@ -74,13 +74,12 @@ std::vector<int> IconSizes(const std::string& list)
     return sizes;
 }
 
-bool WriteThemeIcons(const std::string& dir, const std::vector<int>& sizes)
+bool WriteThemeIcons(const std::string& dir, const art::EmittedAssets& assets)
 {
     bool ok = true;
-    for (int size : sizes) {
-        const art::Canvas icon = art::DrawAppIcon(size);
+    for (const auto& [size, rgba] : assets.iconSizes) {
         const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
-        ok = korrin::WritePngRgba(dir + "/" + name, size, size, icon.ToRgba8().data()) && ok;
+        ok = korrin::WritePngRgba(dir + "/" + name, size, size, rgba.data()) && ok;
     }
     return ok;
 }
@@ -107,6 +106,17 @@ int Run(const korrin::ToolArgs& args)
     out.iconHeight = icon.Height();
     out.iconRgba = icon.ToRgba8();
     out.iconBmp = korrin::EncodeBmp24(icon.Width(), icon.Height(), OnGrey(out.iconRgba).data());
+    // The windows carry the icon at the sizes the desktop's theme gets it,
+    // the same pictures; without a list, at the windows' own size only.
+    const auto icons = args.find("--icons");
+    const auto iconSizes = args.find("--icon-sizes");
+    if (icons != args.end() && iconSizes == args.end())
+        throw std::invalid_argument("--icons needs --icon-sizes");
+    std::vector<int> sizes = iconSizes != args.end() ? IconSizes(iconSizes->second) : std::vector<int>{icon.Width()};
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (int size : sizes)
+        out.iconSizes.emplace_back(size, art::DrawAppIcon(size).ToRgba8());
     out.cursorWidth = cursor.width;
     out.cursorHeight = cursor.height;
     out.cursorHotX = cursor.hotX;
@@ -121,11 +131,7 @@ int Run(const korrin::ToolArgs& args)
         return 1;
     }
 
-    const auto icons = args.find("--icons");
-    const auto iconSizes = args.find("--icon-sizes");
-    if (icons != args.end() && iconSizes == args.end())
-        throw std::invalid_argument("--icons needs --icon-sizes");
-    if (icons != args.end() && !WriteThemeIcons(icons->second, IconSizes(iconSizes->second))) {
+    if (icons != args.end() && !WriteThemeIcons(icons->second, out)) {
         std::fprintf(stderr, "launcher_art: cannot write the icons in %s\n", icons->second.c_str());
         return 1;
     }

@@ -12,6 +12,11 @@
 #include <cstdint>
 #include <vector>
 
+// FLTK's record of its window that has the keyboard. When it gives a widget
+// of another window the focus, FLTK asks the window manager to activate that
+// window, with no time.
+extern Fl_Window* fl_xfocus;
+
 namespace vb::fltk {
 
 namespace {
@@ -203,7 +208,14 @@ Time ServerTime(const Desktop& desktop)
     return CurrentTime;
 }
 
-void Activate(Window window, const Desktop& desktop)
+// The time a request caused by the user carries: that of the user's last
+// event, which FLTK keeps; the server's time now before the user did anything.
+Time UserTime(const Desktop& desktop)
+{
+    return fl_event_time != 0 ? static_cast<Time>(fl_event_time) : ServerTime(desktop);
+}
+
+void Activate(Window window, const Desktop& desktop, Time time)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -211,14 +223,18 @@ void Activate(Window window, const Desktop& desktop)
     event.xclient.message_type = AtomNamed("_NET_ACTIVE_WINDOW");
     event.xclient.format = 32;
     event.xclient.data.l[0] = kSourcePager;
-    event.xclient.data.l[1] = static_cast<long>(ServerTime(desktop));
+    event.xclient.data.l[1] = static_cast<long>(time);
     event.xclient.data.l[2] = None;
     XSendEvent(fl_display, desktop.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 // Gives the window the keyboard unless a window of another program has it
 // (see the header); `ended` is the process id of a program that ended, or
-// kNoProgram.
+// kNoProgram. A request for a window the user's key or click brought carries
+// that event's time. When a program ended, the user's last event was the
+// program's and came later than any the launcher saw: a window manager
+// ignores a request older than its last change of focus, so the request
+// carries the server's time now.
 void GiveKeyboard(Fl_Window* window, int64_t ended)
 {
     if (!fl_display || !window)
@@ -246,7 +262,7 @@ void GiveKeyboard(Fl_Window* window, int64_t ended)
         return;
 
     if (managed) {
-        Activate(target, desktop);
+        Activate(target, desktop, ended == kNoProgram ? UserTime(desktop) : ServerTime(desktop));
         XRaiseWindow(fl_display, target);
     } else {
         XRaiseWindow(fl_display, target);
@@ -291,6 +307,19 @@ void EnableWakeUps()
     // wait. No other thread of ours takes the lock.
     Fl::lock();
     wakeUpsEnabled = true;
+}
+
+void ExpectKeyboard(Fl_Window& window)
+{
+    // FLTK forgets the window when it is hidden or destroyed.
+    fl_xfocus = &window;
+}
+
+bool FocusWidget(Fl_Widget& widget)
+{
+    if (Fl_Window* top = widget.top_window())
+        ExpectKeyboard(*top);
+    return widget.take_focus() != 0;
 }
 
 void ProgramEnded(int64_t processId)

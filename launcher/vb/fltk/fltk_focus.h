@@ -23,12 +23,17 @@
 // - A window that already has the focus (and under a window manager is its
 //   active window) is left as it is.
 // - With a window manager that supports _NET_ACTIVE_WINDOW, the window is
-//   activated through it (as a pager would ask, with the current server
-//   time) and raised; otherwise it is raised and given the input focus
-//   directly, reverting to its parent.
+//   activated through it (as a pager would ask) and raised; otherwise it is
+//   raised and given the input focus directly, reverting to its parent. The
+//   request carries the time of the user's event that brought the window, or
+//   the server's time when the program ended; never 0, which window managers
+//   that prevent focus stealing refuse.
 #pragma once
 
 #include <cstdint>
+
+class Fl_Widget;
+class Fl_Window;
 
 namespace vb::fltk {
 
@@ -44,6 +49,20 @@ void ProgramEnded(int64_t processId);
 // On the window thread: takes the keyboard back now after the program with
 // this process id ended.
 void TakeFocusBack(int64_t processId);
+
+// On the window thread, just before the launcher shows a window: the launcher
+// is about to give it the keyboard (WindowsChanged does, with a time). FLTK
+// learns it now: a window it believes to be without the keyboard, a modal one
+// as it is shown or one whose widget takes the focus, it would ask the window
+// manager to activate itself, with no time, which window managers that prevent focus stealing
+// refuse (mutter calls such a client buggy). Without a window manager FLTK
+// would raise the window instead, which WindowsChanged does as well.
+void ExpectKeyboard(Fl_Window& window);
+
+// On the window thread: gives the widget the toolkit's keyboard focus within
+// its window, whose activation is left to WindowsChanged. False when the
+// widget refuses the focus.
+bool FocusWidget(Fl_Widget& widget);
 
 // On the window thread: the launcher showed, hid or closed one of its
 // windows. At a later turn of the event loop, once its active window is

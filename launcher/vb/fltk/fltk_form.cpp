@@ -5,6 +5,7 @@
 
 #include "vb/controls.h"
 #include "vb/fltk/fltk_focus.h"
+#include "vb/fltk/fltk_keys.h"
 #include "vb/fltk/fltk_style.h"
 
 #include <FL/Fl.H>
@@ -276,7 +277,7 @@ public:
         if (event == FL_FOCUS || event == FL_UNFOCUS)
             return Fl::visible_focus() ? 1 : 0;
         if (event == FL_PUSH && Fl::visible_focus() && Fl::focus() != this)
-            take_focus();
+            FocusWidget(*this);
         return Fl_Scrollbar::handle(event);
     }
 
@@ -429,7 +430,9 @@ public:
             if (key == FL_Enter || key == FL_KP_Enter)
                 return PressDefault();
         }
-        const int result = Fl_Double_Window::handle(event);
+        int result = Fl_Double_Window::handle(event);
+        if (!result && event == FL_SHORTCUT && form_)
+            result = ShortcutByKeyDigit(*this);
         if (event == FL_ENTER || event == FL_MOVE || event == FL_DRAG || event == FL_RELEASE)
             UpdateCursor();
         if (event == FL_LEAVE)
@@ -482,7 +485,7 @@ private:
             index = order.size() - 1;
         }
         if (Fl_Widget* widget = peer_->WidgetOf(*order[index]))
-            widget->take_focus();
+            FocusWidget(*widget);
     }
 
     // Enter belongs to the form's default button wherever the focus stands, as
@@ -719,10 +722,7 @@ void FormWindowPeer::Show(bool modal)
 {
     if (!window_->shown()) {
         ApplyWindowGeometry();
-        window_->xclass(form_.Name().c_str());
-        const Picture& icon = form_.Icon.get().IsEmpty() ? ApplicationIcon() : form_.Icon.get();
-        icon_ = ToImage(icon);
-        window_->icon(icon_.get());
+        identity_.Prepare(*window_, form_.Name(), form_.Icon.get());
         if (form_.StartUpPosition == vbStartUpScreen || form_.StartUpPosition == vbStartUpWindowsDefault) {
             int sx = 0, sy = 0, sw = Fl::w(), sh = Fl::h();
             Fl::screen_work_area(sx, sy, sw, sh);
@@ -733,7 +733,9 @@ void FormWindowPeer::Show(bool modal)
         window_->set_modal();
     else
         window_->clear_modal_states();
+    ExpectKeyboard(*window_);
     window_->show();
+    identity_.Apply(*window_);
     ApplyWindowManagerHints();
     FocusFirst();
     WindowsChanged();
@@ -757,7 +759,7 @@ void FormWindowPeer::FocusFirst()
 {
     for (Control* control : form_.TabOrder()) {
         Fl_Widget* widget = WidgetOf(*control);
-        if (widget && control->TakesInput() && widget->take_focus())
+        if (widget && control->TakesInput() && FocusWidget(*widget))
             return;
     }
 }

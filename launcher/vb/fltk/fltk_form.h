@@ -1,6 +1,7 @@
 // A loaded form under FLTK: its window and one widget per control.
 #pragma once
 
+#include "vb/fltk/fltk_identity.h"
 #include "vb/forms.h"
 #include "vb/toolkit.h"
 
@@ -44,7 +45,7 @@ private:
 
     Form& form_;
     FormWindow* window_;
-    std::unique_ptr<Fl_RGB_Image> icon_;
+    WindowIdentity identity_;
     std::map<Control*, Fl_Widget*> widgets_;
 };
 

@@ -1,6 +1,7 @@
 #include "vb/fltk/fltk_message.h"
 
 #include "vb/fltk/fltk_focus.h"
+#include "vb/fltk/fltk_identity.h"
 #include "vb/fltk/fltk_style.h"
 
 #include <FL/Fl.H>
@@ -75,13 +76,16 @@ void ShowMessageBox(const std::string& text, const std::string& title)
     Fl_Group::current(saved);
 
     window.size_range(w, h, w, h);
-    window.xclass("MsgBox");
+    WindowIdentity identity;
+    identity.Prepare(window, "MsgBox");
     int sx = 0, sy = 0, sw = Fl::w(), sh = Fl::h();
     Fl::screen_work_area(sx, sy, sw, sh);
     window.position(sx + (sw - w) / 2, sy + (sh - h) / 2);
     window.set_modal();
+    ExpectKeyboard(window);
     window.show();
-    ok->take_focus();
+    identity.Apply(window);
+    FocusWidget(*ok);
     WindowsChanged();
     while (window.shown())
         Fl::wait();

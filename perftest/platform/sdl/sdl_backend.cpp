@@ -4,6 +4,7 @@
 #include "platform/dinput.h"
 #include "platform/keyboard.h"
 #include "platform/screen_fit.h"
+#include "platform/sdl/sdl_exits.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/system.h"
 #include "platform/win32.h"
@@ -104,8 +105,10 @@ SdlBackend::~SdlBackend()
     for (SDL_Joystick* j : joysticks_)
         if (j != nullptr)
             SDL_JoystickClose(j);
-    if (window_ != nullptr)
+    if (window_ != nullptr) {
+        WindowGoing(window_);
         SDL_DestroyWindow(window_);
+    }
     if (joysticksStarted_)
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     if (videoStarted_)
@@ -137,6 +140,7 @@ bool SdlBackend::EnsureVideo()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         askedForX_ = true;
     }
+    SetUpCleanExits();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
         // When no display opens, SDL may fall back to a driver that shows
         // nothing, and the test would run unseen until killed. Only a run that
@@ -210,6 +214,7 @@ void SdlBackend::DestroySystemWindow(HWND hwnd)
         SDL_SetRelativeMouseMode(SDL_FALSE);
         relativeMouse_ = false;
     }
+    WindowGoing(window_);
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     hwnd_ = nullptr;
