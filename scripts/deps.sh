@@ -48,6 +48,9 @@ PACKAGES=(
   # also checked under a window manager, openbox. setxkbmap (x11-xkb-utils)
   # sets the keyboard layouts the access keys are tried on.
   xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev x11-xkb-utils
+  # Two monitors that SDL sees as two displays: an X server with the dummy
+  # video driver, whose outputs xrandr (x11-xserver-utils) sets side by side.
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);

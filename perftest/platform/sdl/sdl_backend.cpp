@@ -87,6 +87,25 @@ bool DisplayBounds(int display, SDL_Rect* bounds)
     return SDL_GetDisplayBounds(display >= 0 ? display : 0, bounds) == 0 && bounds->w > 0 && bounds->h > 0;
 }
 
+// The user's monitor: the display under the pointer, where the user clicked
+// (on the launcher's window) or typed the command. Only X tells where the
+// pointer is outside our window; elsewhere, or off every display, the
+// fallback stands.
+int PointerDisplay(int fallback)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "x11") != 0)
+        return fallback;
+    SDL_Point pointer{0, 0};
+    SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (DisplayBounds(display, &bounds) && SDL_PointInRect(&pointer, &bounds))
+            return display;
+    }
+    return fallback;
+}
+
 std::uint32_t Xrgb(BYTE r, BYTE g, BYTE b)
 {
     return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
@@ -194,7 +213,7 @@ bool SdlBackend::CreateSystemWindow(const WindowCreation& c)
     SDL_Rect place{c.x, c.y, c.width, c.height};
     if (fullScreen_) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        DisplayBounds(0, &place);
+        DisplayBounds(PointerDisplay(0), &place);
     }
     window_ = SDL_CreateWindow(c.title, place.x, place.y, place.w, place.h, flags);
     if (window_ == nullptr)
@@ -496,8 +515,11 @@ HRESULT SdlBackend::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel
         // keep its 640 x 480 while SDL scales the picture to the whole display,
         // showing only its top-left part. So the window is put over the whole
         // display first; a window manager then keeps it there.
+        // Going full screen the window moves to the user's monitor; a change
+        // of mode keeps it on the monitor it covers.
         SDL_Rect bounds;
-        if (DisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds)) {
+        const int shown = SDL_GetWindowDisplayIndex(window_);
+        if (DisplayBounds(fullScreen_ ? shown : PointerDisplay(shown), &bounds)) {
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
             SDL_SetWindowSize(window_, bounds.w, bounds.h);
         }
