@@ -59,7 +59,10 @@ read -r ox oy width height < <(geometry "$main")
 hints=$(xprop -id "$main" WM_NORMAL_HINTS)
 echo "$hints" | grep -q "minimum size: 566 by 427" || fail "no fixed size: $hints"
 echo "$hints" | grep -q "maximum size: 566 by 427" || fail "no fixed size: $hints"
-xprop -id "$main" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32 x 32 icon"
+# Read whole: grep -q would stop at the first match and leave xprop a broken
+# pipe, which pipefail counts as a failure (the icons make a long listing).
+icons=$(xprop -id "$main" _NET_WM_ICON)
+grep -q "Icon (32 x 32)" <<<"$icons" || fail "no 32 x 32 icon"
 
 # The installer of a first run, started for real in its folder, normal window.
 for _ in $(seq 1 100); do [ -s "$work/setup-ran" ] && break; sleep 0.05; done

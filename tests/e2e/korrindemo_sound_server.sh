@@ -25,7 +25,7 @@ trap 'sound_server_stop; cleanup' EXIT
 sound_server_start "$work" || fail "no sound server"
 sound_sink korrin_a "Korrin Speakers" >/dev/null || fail "no sink korrin_a"
 sound_sink korrin_b "Korrin Headset" >/dev/null || fail "no sink korrin_b"
-pactl set-default-sink korrin_a
+set_default_sink korrin_a
 
 # Windows of 100 ms whose level (the louder channel) is above this count as
 # heard. The demonstration's waves have pauses: about half the windows of a
@@ -87,7 +87,7 @@ echo "removed: heard again on $new_default"
 
 # --- Another output becomes the default; then a move by hand.
 sound_sink korrin_c "Korrin USB" >/dev/null || fail "no sink korrin_c"
-pactl set-default-sink korrin_c
+set_default_sink korrin_c
 expect_heard_on korrin_c 4 "after korrin_c became the default"
 stream=$(launcher_streams | awk '$3 == "no" {print $1; exit}')
 [ -n "$stream" ] || fail "no playing stream of the launcher: $(launcher_streams)"
@@ -111,7 +111,7 @@ kill -0 "$pid" 2>/dev/null || fail "the launcher ended with the sound server"
 await_line '^korrindemo: the sound output "Korrin [A-Za-z ]+" went away'
 sound_server_up || fail "the sound server did not come back"
 sound_sink korrin_d "Korrin Returned" >/dev/null || fail "no sink korrin_d"
-pactl set-default-sink korrin_d
+set_default_sink korrin_d
 expect_heard_on korrin_d 5 "after the sound server came back"
 # The output that plays again is named, after the loss. OpenAL Soft 1.24
 # names it as it first listed it, which may be an output gone with the server.

@@ -25,7 +25,10 @@ main_window=$(window_of VbDemo)
 hints=$(xprop -id "$main_window" WM_NORMAL_HINTS)
 echo "$hints" | grep -q "minimum size: 400 by 300" || fail "no fixed minimum size: $hints"
 echo "$hints" | grep -q "maximum size: 400 by 300" || fail "no fixed maximum size: $hints"
-xprop -id "$main_window" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no 32 x 32 icon"
+# Read whole: grep -q would stop at the first match and leave xprop a broken
+# pipe, which pipefail counts as a failure (the icons make a long listing).
+icons=$(xprop -id "$main_window" _NET_WM_ICON)
+grep -q "Icon (32 x 32)" <<<"$icons" || fail "no 32 x 32 icon"
 xprop -id "$main_window" WM_CLASS | grep -q '"VbDemo"' || fail "the window's class is not the form's name"
 await_line "^VbDemo shown hWnd=set$"
 
