@@ -112,7 +112,10 @@ apt_update trixie "$repo/korrindemo.gpg" && [ "$(candidate)" = 1.0.0+deb13 ] ||
 
 # --- Signatures that do not verify: apt refuses the repository.
 gpg --batch --export stranger@example.invalid >"$work/stranger.gpg"
-if apt_update bookworm "$work/stranger.gpg" || ! grep -q 'NO_PUBKEY\|not signed' "$work/apt.out"; then
+# Debian 12's apt (gpgv) and Debian 13's (sqv) word the reason differently;
+# both end with the repository called not signed.
+refused() { grep -q "^E: The repository 'file:$repo bookworm InRelease' is not signed" "$work/apt.out"; }
+if apt_update bookworm "$work/stranger.gpg" || ! refused; then
   cat "$work/apt.out" >&2
   fail "apt took a repository signed by a key other than Signed-By's"
 fi
@@ -120,7 +123,7 @@ cp -a "$repo" "$work/repo-changed"
 sed -i 's/^Label: korrindemo$/Label: korrindemo-changed/' "$work/repo-changed/dists/bookworm/InRelease"
 saved=$repo
 repo="$work/repo-changed"
-if apt_update bookworm "$repo/korrindemo.gpg" || ! grep -q 'BADSIG\|signatures were invalid' "$work/apt.out"; then
+if apt_update bookworm "$repo/korrindemo.gpg" || ! refused; then
   cat "$work/apt.out" >&2
   fail "apt took an InRelease changed after signing"
 fi
