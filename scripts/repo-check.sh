@@ -69,7 +69,12 @@ else
   scratch=$(mktemp -d /var/tmp/korrin-repo.XXXXXX)
 fi
 source "$here/debian-root.inc"
-trap remove_root EXIT
+# The throw-away key's agent ends with the run.
+end_run() {
+  [ ! -d "$scratch/gnupg" ] || gpgconf --homedir "$scratch/gnupg" --kill gpg-agent 2>/dev/null || true
+  remove_root
+}
+trap end_run EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 start=$SECONDS

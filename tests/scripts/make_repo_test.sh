@@ -15,7 +15,7 @@ set -euo pipefail
 source_dir=${1:?the source folder}
 make_repo="$source_dir/scripts/make-repo.sh"
 work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+trap 'gpgconf --homedir "$work/gnupg" --kill gpg-agent 2>/dev/null || true; rm -rf "$work"' EXIT
 failed=0
 fail() {
   echo "FAIL: $*" >&2
