@@ -82,43 +82,11 @@ step "korrindemo started by name as the user player (login PATH), DISPLAY=:$disp
 for name in korrindemo KEST_W95; do
   in_root runuser -l player -c "command -v $name" || fail "$name is not on the user's PATH"
 done
-in_root runuser -l player -c "DISPLAY=:$display ALSOFT_DRIVERS=null korrindemo" >"$scratch/korrindemo.log" 2>&1 &
-pid=$!
-window=""
-for _ in $(seq 1 200); do
-  window=$(xdotool search --onlyvisible --classname '^Main$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$scratch/korrindemo.log"; fail "no main window appeared"; }
-xwininfo -id "$window" | grep -E 'xwininfo|Width|Height'
-sleep 1
-if [ -n "${KORRIN_CLEANROOT_SCREENSHOT:-}" ]; then
-  import -window "$window" "$KORRIN_CLEANROOT_SCREENSHOT" && echo "-- the main window: $KORRIN_CLEANROOT_SCREENSHOT"
-fi
-boxes=$(xdotool search --onlyvisible --name '^korrindemo$' 2>/dev/null || true)
-[ -z "$boxes" ] || fail "a message box appeared over the main window"
-xdotool windowfocus --sync "$window"
-xdotool key alt+e
-status=0
-wait "$pid" || status=$?
-echo "-- korrindemo ended with status $status after Alt+E; its output:"
-cat "$scratch/korrindemo.log"
-[ "$status" = 0 ] || fail "korrindemo ended with status $status"
+launcher_runs player || fail "the launcher did not run as it should"
 
 step "apt remove korrindemo"
 in_root apt remove -y korrindemo 2>&1 | grep -v "^debconf: "
-left=()
-while IFS= read -r path; do
-  [ "$path" != /. ] || continue  # the root itself
-  [ -e "$root$path" ] || [ -L "$root$path" ] || continue
-  if [ -d "$root$path" ] && [ ! -L "$root$path" ]; then
-    grep -qxF "$path" "$scratch/folders.before" && continue  # there before the package came
-    # A folder another package holds too (the icon theme's, which Debian 13
-    # installs with the libraries the package pulls in).
-    in_root dpkg-query -S "$path" >/dev/null 2>&1 && continue
-  fi
-  left+=("$path")
-done <"$scratch/package.files"
+mapfile -t left < <(paths_left "$scratch/package.files")
 if in_root dpkg-query -W -f='${Status}\n' korrindemo >"$scratch/status" 2>&1; then
   echo "-- dpkg still knows korrindemo: $(cat "$scratch/status")"
 else

@@ -59,6 +59,10 @@ PACKAGES=(
   # builds the package with debhelper; the test reads the debug symbols with
   # gdb, and mandoc checks the manual pages.
   dpkg-dev lintian desktop-file-utils appstream debootstrap debhelper gdb mandoc
+  # The apt repository (scripts/make-repo.sh and its test): reprepro makes
+  # and signs it, gpg makes the test's throw-away key, gpgv checks it; the
+  # repository check (scripts/repo-check.sh) runs the package's autopkgtest.
+  reprepro gnupg gpgv autopkgtest
 )
 
 missing=()

@@ -10,7 +10,8 @@
 # .deb files, the .dsc with its tarball, the .buildinfo and the .changes go
 # to the output folder. DEB_BUILD_OPTIONS is passed on (nocheck: without
 # building and running the unit tests). Prints the path of korrindemo's
-# .deb on its last line.
+# .deb on its last line, and before it how many unit tests ran in the
+# build and which of them did not run (a skipped one included).
 #   scripts/make-deb.sh                          builds in build/deb; the
 #                                                packages go into build/
 #   scripts/make-deb.sh <build folder> [<output folder>]
@@ -62,6 +63,25 @@ mkdir -p "$out"
 files=("$changes")
 while read -r _ _ _ _ name; do files+=("$work/$name"); done < <(sed -n '/^Files:/,/^[^ ]/{/^ /p}' "$changes")
 cp "${files[@]}" "$out/"
-deb="$out/korrindemo_${version}_$arch.deb"
-[ -s "$deb" ] || { echo "make-deb.sh: dpkg-buildpackage made no $deb" >&2; exit 1; }
+# The binary packages carry the release they were built on after the
+# changelog's version (debian/rules), so the .deb is found by its package.
+deb=""
+for file in "${files[@]}"; do
+  case $(basename "$file") in korrindemo_*_"$arch".deb) deb="$out/$(basename "$file")" ;; esac
+done
+[ -n "$deb" ] && [ -s "$deb" ] || { echo "make-deb.sh: dpkg-buildpackage made no korrindemo_*_$arch.deb" >&2; exit 1; }
+# What the package build's unit tests came to, from ctest's summary: how many
+# ran and passed, and any that did not run, skipped ones included.
+if grep -q 'tests passed.*tests failed out of' "$work/build.log"; then
+  echo "make-deb.sh: the unit tests: $(grep -h 'tests passed.*tests failed out of' "$work/build.log" | tail -n 1 | sed 's/^ *//')"
+  skipped=$(sed -n '/^The following tests did not run:/,/^$/{/^[[:space:]]*[0-9]/p}' "$work/build.log")
+  if [ -n "$skipped" ]; then
+    echo "make-deb.sh: $(grep -c '' <<<"$skipped") of them did not run:"
+    sed 's/^[[:space:]]*/  /' <<<"$skipped"
+  else
+    echo "make-deb.sh: none was skipped"
+  fi
+else
+  echo "make-deb.sh: no unit test ran (nocheck)"
+fi
 echo "$deb"

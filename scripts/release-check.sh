@@ -14,6 +14,9 @@
 #   scripts/release-check.sh trixie
 # The scratch folder (a new one under /var/tmp by default) holds the root and
 # the set-up's log; it is removed at the end unless KORRIN_KEEP_ROOT=1.
+# KORRIN_RELEASE_PACKAGES=FOLDER: after the tests, the Debian packages are
+# made there too (scripts/make-deb.sh, without the unit tests) and their .deb
+# files copied into FOLDER, for the apt repository (scripts/repo-check.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/usage.inc"
@@ -28,6 +31,8 @@ for tool in debootstrap git unshare chroot; do
   command -v "$tool" >/dev/null || { echo "release-check.sh needs $tool (scripts/deps.sh installs them)" >&2; exit 1; }
 done
 checkout=$(git -C "$here/.." rev-parse --show-toplevel)
+packages=""
+[ -z "${KORRIN_RELEASE_PACKAGES:-}" ] || packages=$(realpath -m "$KORRIN_RELEASE_PACKAGES")
 commit=$(git -C "$checkout" rev-parse HEAD)
 
 if [ $# -ge 2 ]; then
@@ -67,4 +72,12 @@ setup=$(took)
 echo "== ./scripts/test.sh in a network namespace of its own"
 run_step unshare --net chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
   bash -c 'cd /root/korrindemo && ./scripts/test.sh' || failed "./scripts/test.sh"
+if [ -n "$packages" ]; then
+  echo "== scripts/make-deb.sh there, without the unit tests (they ran above); the packages into $packages"
+  run_step in_root bash -c 'cd /root/korrindemo && DEB_BUILD_OPTIONS=nocheck ./scripts/make-deb.sh /root/deb-build /root/deb-out' ||
+    failed "scripts/make-deb.sh"
+  mkdir -p "$packages"
+  cp "$root"/root/deb-out/*.deb "$packages/"
+  ls "$packages"
+fi
 echo "release-check.sh: $name: ./scripts/deps.sh and ./scripts/test.sh passed in $(took) (set-up $setup)"

@@ -21,7 +21,8 @@
 # folder, must keep its "init_instance failed" line in the user's state
 # folder ($XDG_STATE_HOME/korrindemo, else ~/.local/state/korrindemo). No
 # file, folder, link or permission under the scratch root may change.
-# `korrindemo --version` names the package's version. Last, lintian (no
+# `korrindemo --version` names the changelog's version; the packages carry
+# it with the release they were built on (+deb12). Last, lintian (no
 # error, no warning, no hardening tag), desktop-file-validate and
 # appstreamcli validate pass on the packages and their files, and the icon
 # named by the desktop entry is there at every size of the theme.
@@ -43,6 +44,20 @@ deb=$(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
 echo "the package: $(basename "$deb")"
 dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^korrindemo_/korrindemo-dbgsym_/')
 [ -s "$dbgsym" ] || fail "make-deb.sh made no $(basename "$dbgsym")"
+# Both packages carry the release they were built on after the changelog's
+# version (1.0.0+deb12), so that one repository holds each release's build
+# and a release upgrade takes the newer release's; the source package keeps
+# the changelog's.
+upstream=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Version)
+release_number=$(. /etc/os-release && echo "${VERSION_ID:-}")
+expected=$upstream${release_number:++deb$release_number}
+for file in "$deb" "$dbgsym"; do
+  [ "$(dpkg-deb -f "$file" Version)" = "$expected" ] ||
+    fail "$(basename "$file") is version $(dpkg-deb -f "$file" Version), not $expected"
+done
+[ "$(dpkg-deb -f "$dbgsym" Depends)" = "korrindemo (= $expected)" ] ||
+  fail "korrindemo-dbgsym depends on $(dpkg-deb -f "$dbgsym" Depends)"
+ls "$(dirname "$deb")/korrindemo_$upstream.dsc" >/dev/null || fail "no source package korrindemo_$upstream.dsc"
 # FFmpeg's libraries are linked by the clip plugin alone: the dependencies
 # computed from the package's files still name them.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -223,9 +238,9 @@ grep -qx "init_instance failed" "$home/state/korrindemo/debug.err" ||
   fail "no 'init_instance failed' in \$XDG_STATE_HOME/korrindemo/debug.err"
 echo "the files in the user's home: $(cd "$home" && find . -type f | sort | tr '\n' ' ')"
 
-# --- The launcher's version is the package's.
+# --- The launcher's version is the project's, the changelog's.
 version=$("${as_user[@]}" "${user_env[@]}" korrindemo --version) || fail "korrindemo --version failed"
-[ "$version" = "korrindemo $(dpkg-deb -f "$deb" Version)" ] || fail "korrindemo --version says '$version'"
+[ "$version" = "korrindemo $upstream" ] || fail "korrindemo --version says '$version'"
 
 # --- Nothing under the root changed.
 tree_list >"$work/tree.after"

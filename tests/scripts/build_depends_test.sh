@@ -3,7 +3,10 @@
 # scripts/deps.sh installs do not contradict each other: every build
 # dependency, or one of its alternatives, is among the names deps.sh
 # installs (debhelper-compat comes with debhelper), so that a machine set up
-# by deps.sh builds the package without anything else.
+# by deps.sh builds the package without anything else. And every program a
+# unit test skips without ("... is not installed") is brought by a build
+# dependency, so that the package build, which has nothing but those, runs
+# every unit test.
 #
 #   tests/scripts/build_depends_test.sh SOURCE_DIR
 set -euo pipefail
@@ -32,5 +35,22 @@ while IFS= read -r clause; do
     failed=1
   fi
 done <<<"$clauses"
-[ "$failed" = 0 ] && echo "build_depends_test: $(wc -l <<<"$clauses") build dependencies, each installed by scripts/deps.sh"
+
+# The programs the unit tests start, and the package each comes in.
+programs=(ffmpeg:ffmpeg ffprobe:ffmpeg convert:imagemagick)
+skips=$(grep -rhoE 'GTEST_SKIP\(\) << "[^"]*not installed"' "$source_dir/tests" --include='*.cpp' | sed 's/.*<< "//; s/"$//')
+[ -n "$skips" ] || { echo "FAIL: no unit test skips for a missing program; is the test's pattern stale?" >&2; failed=1; }
+while IFS= read -r reason; do
+  [ -n "$reason" ] || continue
+  named=0
+  for entry in "${programs[@]}"; do
+    program=${entry%%:*} package=${entry#*:}
+    grep -qw -- "$program" <<<"$reason" || continue
+    named=1
+    grep -qx -- "$package" <<<"$(tr '|' '\n' <<<"$clauses")" ||
+      { echo "FAIL: a unit test skips when $program is missing ('$reason'), but $package is not in Build-Depends" >&2; failed=1; }
+  done
+  [ "$named" = 1 ] || { echo "FAIL: a unit test skips for '$reason', a program this test does not know" >&2; failed=1; }
+done <<<"$skips"
+[ "$failed" = 0 ] && echo "build_depends_test: $(wc -l <<<"$clauses") build dependencies, each installed by scripts/deps.sh; the programs the unit tests need among them"
 exit "$failed"
