@@ -12,6 +12,9 @@
 #      lines (its whole output stays in build-fuzz/smoke/<target>.log, and
 #      the input that crashed it beside the log, named <target>-crash-...).
 #      KORRIN_FUZZ_SECONDS sets the length of each smoke run (default 20).
+# Each step starts with a line "== [n/6] <step>"; a failed step ends the
+# script with a line that names it and the steps it leaves unrun; a whole
+# run ends with "== all tests passed: the 6 steps in ...".
 set -euo pipefail
 source "$(dirname "$0")/usage.inc"
 no_arguments "$@"
@@ -19,22 +22,47 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 
-echo "== build"
+steps=("build (programs, tests, benchmarks)"
+  "unit and end-to-end tests"
+  "sanitizer build"
+  "unit tests under ASan + UBSan"
+  "fuzz build and seed corpus runs"
+  "fuzz smoke runs")
+current=-1
+started=$SECONDS
+scratch=""
+took() { echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"; }
+step() {
+  current=$((current + 1))
+  echo "== [$((current + 1))/${#steps[@]}] ${steps[$current]} ($(took) so far)"
+}
+finish() {
+  local status=$? rest=""
+  [ -z "$scratch" ] || rm -rf "$scratch"
+  if [ "$status" -ne 0 ] && [ "$current" -ge 0 ]; then
+    local i
+    for ((i = current + 1; i < ${#steps[@]}; i++)); do rest+="${rest:+; }${steps[$i]}"; done
+    echo "== test.sh: step $((current + 1))/${#steps[@]}, ${steps[$current]}, failed after $(took); not run: ${rest:-nothing}" >&2
+  fi
+}
+trap finish EXIT
+
+step
 bash scripts/build.sh main
-echo "== tests"
+step
 (cd build && ctest --output-on-failure -j"$jobs")
 
-echo "== sanitizer build"
+step
 bash scripts/build.sh asan
-echo "== unit tests under ASan + UBSan"
+step
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L unit)
 
-echo "== fuzz smoke runs"
+step
 bash scripts/build.sh fuzz
 (cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
+step
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 shopt -s nullglob
 mkdir -p build-fuzz/smoke
 fuzzers=(build-fuzz/tests/*_fuzz)
@@ -85,4 +113,4 @@ for name in "${failed[@]}"; do
   } >&2
 done
 [ ${#failed[@]} -eq 0 ] || exit 1
-echo "== all tests passed"
+echo "== all tests passed: the ${#steps[@]} steps in $(took)"
