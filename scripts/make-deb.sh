@@ -61,7 +61,7 @@ status=0
   {
     step="" said=$SECONDS
     while IFS= read -r line; do
-      if [[ $line =~ ^\ +(dh_[a-z_]+) ]]; then
+      if [[ $line =~ ^\ +(dh_[a-z0-9_]+) ]]; then
         step=${BASH_REMATCH[1]}
         said=$SECONDS
         echo "make-deb.sh: $((SECONDS - start)) s: $step" >&2
