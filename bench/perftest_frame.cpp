@@ -72,15 +72,36 @@ private:
     bool ready_ = false;
 };
 
+// The program on the memory backend, without its trace, with the routine set
+// the benchmark's argument names; the benchmark is skipped when it cannot
+// start.
+class MemoryProgram {
+public:
+    explicit MemoryProgram(benchmark::State& state)
+        : world_(WithoutTrace(backend_), "", static_cast<int>(state.range(0)))
+    {
+        if (!world_.ready())
+            state.SkipWithError("PlatformInit failed on the memory backend");
+    }
+
+    bool ready() const { return world_.ready(); }
+
+private:
+    static MemoryBackend* WithoutTrace(MemoryBackend& backend)
+    {
+        backend.keepTrace = false;
+        return &backend;
+    }
+
+    MemoryBackend backend_;
+    ProgramWorld world_;
+};
+
 void BM_ResultsFrame(benchmark::State& state)
 {
-    MemoryBackend backend;
-    backend.keepTrace = false;
-    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
-    if (!world.ready()) {
-        state.SkipWithError("PlatformInit failed on the memory backend");
+    MemoryProgram program(state);
+    if (!program.ready())
         return;
-    }
     for (auto _ : state) {
         drawnFlag = 1;
         OptPerfFrame();
@@ -91,13 +112,9 @@ BENCHMARK(BM_ResultsFrame)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 void BM_SceneAlone(benchmark::State& state)
 {
-    MemoryBackend backend;
-    backend.keepTrace = false;
-    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
-    if (!world.ready()) {
-        state.SkipWithError("PlatformInit failed on the memory backend");
+    MemoryProgram program(state);
+    if (!program.ready())
         return;
-    }
     for (auto _ : state) {
         OptPerfScene();
         benchmark::ClobberMemory();
@@ -121,13 +138,9 @@ double ThreadMicroseconds()
 // it. Timed in turns, the two see the same machine.
 void BM_SceneShareOfAFrame(benchmark::State& state)
 {
-    MemoryBackend backend;
-    backend.keepTrace = false;
-    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
-    if (!world.ready()) {
-        state.SkipWithError("PlatformInit failed on the memory backend");
+    MemoryProgram program(state);
+    if (!program.ready())
         return;
-    }
     double frames = 0;
     double scenes = 0;
     for (auto _ : state) {
