@@ -22,6 +22,14 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 
+# The tests run with a home and a runtime folder of their own, removed at the
+# end with the rest of the scratch folder: what the programs write there by
+# design (FLTK's preferences, a window manager's log, the sound libraries'
+# runtime files) stays out of the user's.
+scratch=$(mktemp -d)
+mkdir -m 700 "$scratch/home" "$scratch/runtime"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+
 steps=("build (programs, tests, benchmarks)"
   "unit and end-to-end tests"
   "sanitizer build"
@@ -30,7 +38,6 @@ steps=("build (programs, tests, benchmarks)"
   "fuzz smoke runs")
 current=-1
 started=$SECONDS
-scratch=""
 took() { echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"; }
 step() {
   current=$((current + 1))
@@ -38,12 +45,18 @@ step() {
 }
 finish() {
   local status=$? rest=""
-  [ -z "$scratch" ] || rm -rf "$scratch"
+  chmod -R u+rwX "$scratch" 2>/dev/null || true
+  rm -rf "$scratch" 2>/dev/null || true
+  if [ -e "$scratch" ]; then
+    echo "== test.sh: its scratch folder $scratch cannot be removed" >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
   if [ "$status" -ne 0 ] && [ "$current" -ge 0 ]; then
     local i
     for ((i = current + 1; i < ${#steps[@]}; i++)); do rest+="${rest:+; }${steps[$i]}"; done
     echo "== test.sh: step $((current + 1))/${#steps[@]}, ${steps[$current]}, failed after $(took); not run: ${rest:-nothing}" >&2
   fi
+  exit "$status"
 }
 trap finish EXIT
 
@@ -62,7 +75,6 @@ step
 bash scripts/build.sh fuzz
 (cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
 step
-scratch=$(mktemp -d)
 shopt -s nullglob
 mkdir -p build-fuzz/smoke
 fuzzers=(build-fuzz/tests/*_fuzz)

@@ -9,7 +9,8 @@
 #   lines, after the lines of the others;
 # and the script's steps: each says when it starts, a passing run ends on
 # "all tests passed", and a failed step is named on standard error with the
-# steps it leaves unrun, which do not start.
+# steps it leaves unrun, which do not start; the tests run with a home and a
+# runtime folder of their own, removed at the end.
 #
 #   tests/scripts/fuzz_smoke_test.sh SOURCE_DIR
 set -euo pipefail
@@ -30,7 +31,7 @@ cp "$source_dir/scripts/usage.inc" "$tree/scripts/" 2>/dev/null || true
 cat >"$tree/scripts/build.sh" <<'STUB'
 case $1 in main) mkdir -p build ;; *) mkdir -p "build-$1" ;; esac
 STUB
-printf '#!/bin/sh\n[ -z "$FAKE_CTEST_FAIL" ] || { echo "Errors while running CTest"; exit 8; }\n' >"$work/bin/ctest"
+printf '#!/bin/sh\necho "$HOME $XDG_RUNTIME_DIR" >"$FAKE_DIR/ctest.home"\n[ -z "$FAKE_CTEST_FAIL" ] || { echo "Errors while running CTest"; exit 8; }\n' >"$work/bin/ctest"
 chmod +x "$work/bin/ctest"
 echo seed >"$tree/build-fuzz/tests/a_fuzz_seeds/one"
 
@@ -82,6 +83,11 @@ tail -n 1 "$out" | grep -q "all tests passed: the 6 steps in " || fail "no \"all
 [ "$(grep -o '^== \[[0-9]/[0-9]\]' "$out" | tr '\n' ' ')" = "== [1/6] == [2/6] == [3/6] == [4/6] == [5/6] == [6/6] " ] ||
   fail "the steps' lines: $(grep '^==' "$out")"
 [ ! -s "$err" ] || fail "a passing run wrote on standard error: $(cat "$err")"
+# The tests ran with a home and a runtime folder of their own, gone at the end.
+read -r test_home test_runtime <"$work/fake/ctest.home"
+[ "$test_home" != "$HOME" ] && [ -n "$test_runtime" ] && [ "$test_runtime" != "${XDG_RUNTIME_DIR:-}" ] ||
+  fail "the tests ran with HOME $test_home and XDG_RUNTIME_DIR $test_runtime"
+[ ! -e "$test_home" ] && [ ! -e "$test_runtime" ] || fail "the tests' home $test_home stays"
 
 run env FAKE_CTEST_FAIL=1
 [ "$status" = 8 ] || fail "status $status, not ctest's 8, when the tests fail"
