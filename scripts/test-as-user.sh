@@ -34,7 +34,10 @@ install -d -m 1777 /tmp/.X11-unix
 # What the user's files outside the clone, and theirs in the shared
 # temporary folders, are before the run.
 left() {
-  find /tmp /var/tmp -xdev -user "$user" 2>/dev/null | sort
+  # A folder of another user's that only they may write to cannot hold what
+  # this user made (a Debian root of another run, whose users' ids may be the
+  # same numbers, say).
+  find /tmp /var/tmp -xdev -type d ! -user "$user" ! -perm -o+w -prune -o -user "$user" -print 2>/dev/null | sort
   find "$home" -path "$clone" -prune -o -print | sort
 }
 before=$(left)
