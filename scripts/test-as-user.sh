@@ -37,8 +37,10 @@ left() {
   # A folder of another user's that only they may write to cannot hold what
   # this user made (a Debian root of another run, whose users' ids may be the
   # same numbers, say).
-  find /tmp /var/tmp -xdev -type d ! -user "$user" ! -perm -o+w -prune -o -user "$user" -print 2>/dev/null | sort
-  find "$home" -path "$clone" -prune -o -print | sort
+  {
+    find /tmp /var/tmp -xdev -type d ! -user "$user" ! -perm -o+w -prune -o -user "$user" -print 2>/dev/null
+    find "$home" -path "$clone" -prune -o -print
+  } | sort
 }
 before=$(left)
 

@@ -240,7 +240,11 @@ fi
 echo "the installed tree: $(grep -c '' "$work/tree.before") lines of listing and checksums, unchanged"
 
 # --- Debian's and the desktop's checks.
-lintian --fail-on error,warning "$deb" "$dbgsym" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
+# Debian 12's lintian leaves database files of its own in its temporary
+# folder: the scratch folder takes them.
+mkdir "$work/lintian-tmp"
+TMPDIR="$work/lintian-tmp" lintian --fail-on error,warning "$deb" "$dbgsym" >"$work/lintian.out" 2>&1 ||
+  { cat "$work/lintian.out" >&2; fail "lintian"; }
 grep -E '^[EW]:' "$work/lintian.out" && fail "lintian reported errors or warnings"
 grep -E '^.: [^ ]+: hardening-' "$work/lintian.out" && fail "lintian reported hardening tags"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
