@@ -37,8 +37,12 @@ public:
             const std::string name = run.run_name.str();
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             const bool first_run = run.run_type == Run::RT_Iteration && times_.count(name) == 0;
-            if (median || first_run)
-                times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (median || first_run) {
+                Times& times = times_[name];
+                times = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), {}};
+                for (const auto& [key, counter] : run.counters)
+                    times.counters[key] = counter.value;
+            }
         }
         display_->ReportRuns(runs);
     }
@@ -69,6 +73,16 @@ protected:
         return times ? std::optional<double>(times->cpu) : std::nullopt;
     }
 
+    // A user counter of a benchmark by its full run name and the counter's name.
+    std::optional<double> CounterValue(const std::string& name, const std::string& counter) const
+    {
+        const Times* times = Find(name);
+        if (times == nullptr)
+            return std::nullopt;
+        const auto it = times->counters.find(counter);
+        return it == times->counters.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+
     __attribute__((format(printf, 2, 3))) void Print(const char* format, ...)
     {
         va_list args;
@@ -90,6 +104,7 @@ private:
     struct Times {
         double real;
         double cpu;
+        std::map<std::string, double> counters;
     };
 
     // A run that ended in an error, or that skipped itself, measured nothing.

@@ -1,7 +1,8 @@
 // The headless frame benchmark: whole results frames of KEST_W95 (clear, logo,
 // titles, the scene, the chart, the texts, the presentation and the clock's
-// tick) on the memory backend, with each routine set; the scene alone in the
-// same run, for its share of a frame; and the cost of one PresentFrame on the
+// tick) on the memory backend, with each routine set; the scene alone; the
+// scene's share of a frame, from frames and scenes timed in turns in one run;
+// and the cost of one PresentFrame on the
 // SDL2 backend in the debug window (needs a display: run it with
 // scripts/with-xvfb.sh; without one that part is skipped with a message).
 // The main loop itself never sleeps, so frames per second here is what the
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,15 +72,36 @@ private:
     bool ready_ = false;
 };
 
+// The program on the memory backend, without its trace, with the routine set
+// the benchmark's argument names; the benchmark is skipped when it cannot
+// start.
+class MemoryProgram {
+public:
+    explicit MemoryProgram(benchmark::State& state)
+        : world_(WithoutTrace(backend_), "", static_cast<int>(state.range(0)))
+    {
+        if (!world_.ready())
+            state.SkipWithError("PlatformInit failed on the memory backend");
+    }
+
+    bool ready() const { return world_.ready(); }
+
+private:
+    static MemoryBackend* WithoutTrace(MemoryBackend& backend)
+    {
+        backend.keepTrace = false;
+        return &backend;
+    }
+
+    MemoryBackend backend_;
+    ProgramWorld world_;
+};
+
 void BM_ResultsFrame(benchmark::State& state)
 {
-    MemoryBackend backend;
-    backend.keepTrace = false;
-    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
-    if (!world.ready()) {
-        state.SkipWithError("PlatformInit failed on the memory backend");
+    MemoryProgram program(state);
+    if (!program.ready())
         return;
-    }
     for (auto _ : state) {
         drawnFlag = 1;
         OptPerfFrame();
@@ -89,13 +112,9 @@ BENCHMARK(BM_ResultsFrame)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 void BM_SceneAlone(benchmark::State& state)
 {
-    MemoryBackend backend;
-    backend.keepTrace = false;
-    ProgramWorld world(&backend, "", static_cast<int>(state.range(0)));
-    if (!world.ready()) {
-        state.SkipWithError("PlatformInit failed on the memory backend");
+    MemoryProgram program(state);
+    if (!program.ready())
         return;
-    }
     for (auto _ : state) {
         OptPerfScene();
         benchmark::ClobberMemory();
@@ -103,6 +122,43 @@ void BM_SceneAlone(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SceneAlone)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The thread's processor time in microseconds: what other work on the machine
+// takes from the wall clock is not in it.
+double ThreadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// A results frame, then the scene again on its own, each timed: the two
+// benchmarks above run minutes apart, and a machine whose load or clock
+// changed between them can show the scene longer than the frame that holds
+// it. Timed in turns, the two see the same machine.
+void BM_SceneShareOfAFrame(benchmark::State& state)
+{
+    MemoryProgram program(state);
+    if (!program.ready())
+        return;
+    double frames = 0;
+    double scenes = 0;
+    for (auto _ : state) {
+        drawnFlag = 1;
+        const double start = ThreadMicroseconds();
+        OptPerfFrame();
+        const double frameEnd = ThreadMicroseconds();
+        OptPerfScene();
+        benchmark::ClobberMemory();
+        scenes += ThreadMicroseconds() - frameEnd;
+        frames += frameEnd - start;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frames / n;
+    state.counters["scene_us"] = scenes / n;
+    state.counters["scene_share_pct"] = 100.0 * scenes / frames;
+}
+BENCHMARK(BM_SceneShareOfAFrame)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentFrameSdl(benchmark::State& state)
 {
@@ -134,9 +190,16 @@ protected:
             const auto scene = Time(std::string("BM_SceneAlone/ppro:") + set);
             if (!frame || !scene)
                 continue;
-            Print("%s set: %.0f results frames per second (%.1f us a frame), scene %.1f us = %.0f%% of a frame\n",
-                        set[0] == '1' ? "Pentium Pro" : "Pentium", 1e6 / *frame, *frame, *scene,
-                        100.0 * *scene / *frame);
+            Print("%s set: %.0f results frames per second (%.1f us a frame), scene alone %.1f us\n",
+                  set[0] == '1' ? "Pentium Pro" : "Pentium", 1e6 / *frame, *frame, *scene);
+            const std::string share = std::string("BM_SceneShareOfAFrame/ppro:") + set;
+            const auto frameCpu = CounterValue(share, "frame_us");
+            const auto sceneCpu = CounterValue(share, "scene_us");
+            const auto percent = CounterValue(share, "scene_share_pct");
+            if (frameCpu && sceneCpu && percent)
+                Print("  the scene's share of a frame, timed in turns (processor time): scene %.1f us = %.0f%% of "
+                      "a frame of %.1f us\n",
+                      *sceneCpu, *percent, *frameCpu);
         }
         if (const auto present = Time("BM_PresentFrameSdl"))
             Print("PresentFrame on SDL2 (debug window): %.1f us\n", *present);

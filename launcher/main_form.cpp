@@ -8,7 +8,9 @@
 #include "demo5.h"
 #include "module1.h"
 
+#include <cstdio>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -203,25 +205,43 @@ void Main::cmdInstall_Click()
     skip.Step([&] { vb::ChDir(Tag.get()); });
 }
 
+namespace {
+
+// One line on standard error when the demo's folder is missing from the
+// package folder, as where the launcher runs outside its package.
+void ReportMissingDemoFolder(std::string_view folder)
+{
+    const std::string_view folders[] = {folder};
+    const std::string line = vb::MissingFoldersLine(vb::App.Title + ": " + std::string(folder) + " cannot open",
+                                                    vb::App.Path, vb::MissingFolders(vb::App.Path, folders));
+    if (!line.empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
 template <class DemoWindow>
-void Main::ShowDemoWindow()
+void Main::ShowDemoWindow(std::string_view folder)
 {
     vb::SkipMode skip;
     skip.Step([&] { Hide(); });
     // Made afresh on every visit; returns when the window has been unloaded.
-    skip.Step([] { vb::ShowModal<DemoWindow>(); });
+    // A window that cannot load for want of its folder would only bring Main
+    // back without a word: say where the folder was looked for.
+    if (!skip.Step([] { vb::ShowModal<DemoWindow>(); }))
+        ReportMissingDemoFolder(folder);
     skip.Step([&] { vb::ChDir(Tag.get()); });
     skip.Step([&] { Show(); });
 }
 
 void Main::cmdDemo1_Click()
 {
-    ShowDemoWindow<Demo1>();
+    ShowDemoWindow<Demo1>("Demo1");
 }
 
 void Main::cmdDemo2_Click()
 {
-    ShowDemoWindow<Demo2>();
+    ShowDemoWindow<Demo2>("Demo2");
 }
 
 void Main::cmdDemo3_Click()
@@ -231,12 +251,12 @@ void Main::cmdDemo3_Click()
         vb::MsgBox("Problem Opening DirectSound, Demo3 not available");
         return;
     }
-    ShowDemoWindow<Demo3>();
+    ShowDemoWindow<Demo3>("demo3");
 }
 
 void Main::cmdDemo4_Click()
 {
-    ShowDemoWindow<Demo4>();
+    ShowDemoWindow<Demo4>("demo4");
 }
 
 // The same steps as the other demo buttons, but without skip mode: a failure

@@ -7,7 +7,8 @@
 //
 // Every demo window takes Main's place while it is open (ShowDemoWindow): Main
 // hides, the window is made afresh and shown modally, and when it has closed
-// AppDir is current again and Main comes back. A demo window's "&Exit" ends
+// AppDir is current again and Main comes back (when the window could not
+// load for want of its folder, with one line on standard error that says so). A demo window's "&Exit" ends
 // the program instead (ExitFromDemoWindow), and Main never resumes.
 #pragma once
 
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Main : public vb::Form {
 public:
@@ -55,7 +57,7 @@ public:
 private:
     // The navigation contract, in skip mode.
     template <class DemoWindow>
-    void ShowDemoWindow();
+    void ShowDemoWindow(std::string_view folder);
 };
 
 // The launcher's title of every window.

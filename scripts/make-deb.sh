@@ -52,11 +52,32 @@ git -C "$tree" ls-files -z --cached --others --exclude-standard |
   tar -C "$tree" --null -T - -cf - | tar -C "$source_folder" -xf -
 chmod -R u+rwX,go+rX,go-w "$source_folder"
 
-(cd "$source_folder" && dpkg-buildpackage -us -uc -j"$(nproc)") >"$work/build.log" 2>&1 || {
+# The build takes minutes: each of debhelper's steps is named on standard
+# error as it starts, with the time so far, and the compilation's progress
+# every half minute (standard output keeps the path of the package alone).
+echo "make-deb.sh: dpkg-buildpackage of korrindemo $version in $source_folder; its whole output goes to $work/build.log" >&2
+start=$SECONDS
+status=0
+(cd "$source_folder" && dpkg-buildpackage -us -uc -j"$(nproc)") 2>&1 | tee "$work/build.log" |
+  {
+    step="" said=$SECONDS
+    while IFS= read -r line; do
+      if [[ $line =~ ^\ +(dh_[a-z0-9_]+) ]]; then
+        step=${BASH_REMATCH[1]}
+        said=$SECONDS
+        echo "make-deb.sh: $((SECONDS - start)) s: $step" >&2
+      elif [[ $line =~ ^\[\ *([0-9]+)%\] ]] && ((SECONDS - said >= 30)); then
+        said=$SECONDS
+        echo "make-deb.sh: $((SECONDS - start)) s: $step at ${BASH_REMATCH[1]} %" >&2
+      fi
+    done
+  } || status=${PIPESTATUS[0]}
+if [ "$status" != 0 ]; then
   tail -n 40 "$work/build.log" >&2
   echo "make-deb.sh: dpkg-buildpackage failed; its whole output is in $work/build.log" >&2
   exit 1
-}
+fi
+echo "make-deb.sh: dpkg-buildpackage done in $((SECONDS - start)) s" >&2
 
 changes=$work/korrindemo_${version}_$arch.changes
 mkdir -p "$out"

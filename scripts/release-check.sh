@@ -6,7 +6,8 @@
 # debootstrap (minbase) from the mirror the host's apt uses, clones the
 # checkout's HEAD into it (what is not committed is not in it), runs
 # ./scripts/deps.sh there with the network, then the README's test command,
-# ./scripts/test.sh, in a network namespace of its own, so that no X display
+# ./scripts/test.sh, as an ordinary user made for it with umask 0002
+# (scripts/test-as-user.sh), in a network namespace of its own, so that no X display
 # of the host can be taken for one of its own. Ends with one line that says
 # what passed, or which step failed (status 1). Needs root, debootstrap, git,
 # unshare and a reachable mirror; takes the packages' download and a whole
@@ -69,9 +70,9 @@ fi
 grep '^deps.sh:' "$scratch/deps.log" || true
 setup=$(took)
 
-echo "== ./scripts/test.sh in a network namespace of its own"
+echo "== ./scripts/test.sh as an ordinary user, in a network namespace of its own"
 run_step unshare --net chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8 \
-  bash -c 'cd /root/korrindemo && ./scripts/test.sh' || failed "./scripts/test.sh"
+  bash -c 'cd /root/korrindemo && ./scripts/test-as-user.sh' || failed "./scripts/test.sh"
 if [ -n "$packages" ]; then
   echo "== scripts/make-deb.sh there, without the unit tests (they ran above); the packages into $packages"
   run_step in_root bash -c 'cd /root/korrindemo && DEB_BUILD_OPTIONS=nocheck ./scripts/make-deb.sh /root/deb-build /root/deb-out' ||

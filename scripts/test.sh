@@ -12,6 +12,9 @@
 #      lines (its whole output stays in build-fuzz/smoke/<target>.log, and
 #      the input that crashed it beside the log, named <target>-crash-...).
 #      KORRIN_FUZZ_SECONDS sets the length of each smoke run (default 20).
+# Each step starts with a line "== [n/6] <step>"; a failed step ends the
+# script with a line that names it and the steps it leaves unrun; a whole
+# run ends with "== all tests passed: the 6 steps in ...".
 set -euo pipefail
 source "$(dirname "$0")/usage.inc"
 no_arguments "$@"
@@ -19,22 +22,59 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 
-echo "== build"
+# The tests run with a home and a runtime folder of their own, removed at the
+# end with the rest of the scratch folder: what the programs write there by
+# design (FLTK's preferences, a window manager's log, the sound libraries'
+# runtime files) stays out of the user's.
+scratch=$(mktemp -d)
+mkdir -m 700 "$scratch/home" "$scratch/runtime"
+export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+
+steps=("build (programs, tests, benchmarks)"
+  "unit and end-to-end tests"
+  "sanitizer build"
+  "unit tests under ASan + UBSan"
+  "fuzz build and seed corpus runs"
+  "fuzz smoke runs")
+current=-1
+started=$SECONDS
+took() { echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"; }
+step() {
+  current=$((current + 1))
+  echo "== [$((current + 1))/${#steps[@]}] ${steps[$current]} ($(took) so far)"
+}
+finish() {
+  local status=$? rest=""
+  chmod -R u+rwX "$scratch" 2>/dev/null || true
+  rm -rf "$scratch" 2>/dev/null || true
+  if [ -e "$scratch" ]; then
+    echo "== test.sh: its scratch folder $scratch cannot be removed" >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
+  if [ "$status" -ne 0 ] && [ "$current" -ge 0 ]; then
+    local i
+    for ((i = current + 1; i < ${#steps[@]}; i++)); do rest+="${rest:+; }${steps[$i]}"; done
+    echo "== test.sh: step $((current + 1))/${#steps[@]}, ${steps[$current]}, failed after $(took); not run: ${rest:-nothing}" >&2
+  fi
+  exit "$status"
+}
+trap finish EXIT
+
+step
 bash scripts/build.sh main
-echo "== tests"
+step
 (cd build && ctest --output-on-failure -j"$jobs")
 
-echo "== sanitizer build"
+step
 bash scripts/build.sh asan
-echo "== unit tests under ASan + UBSan"
+step
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L unit)
 
-echo "== fuzz smoke runs"
+step
 bash scripts/build.sh fuzz
 (cd build-fuzz && ctest --output-on-failure -j"$jobs" -L fuzz)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+step
 shopt -s nullglob
 mkdir -p build-fuzz/smoke
 fuzzers=(build-fuzz/tests/*_fuzz)
@@ -85,4 +125,4 @@ for name in "${failed[@]}"; do
   } >&2
 done
 [ ${#failed[@]} -eq 0 ] || exit 1
-echo "== all tests passed"
+echo "== all tests passed: the ${#steps[@]} steps in $(took)"

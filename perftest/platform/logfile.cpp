@@ -1,6 +1,7 @@
 #include "platform/logfile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,9 +120,37 @@ bool MakeFolders(const std::string& path, std::string& problem)
     }
 }
 
+// Whether the group of that id holds the running user alone, as the user and
+// group databases say now. The primary groups of all users are read, as a
+// user's own group lists no members.
+bool PrivateGroupOfUser(gid_t gid)
+{
+    const passwd* self = getpwuid(geteuid());
+    const group* g = self == nullptr ? nullptr : getgrgid(gid);
+    if (g == nullptr || g->gr_name == nullptr)
+        return false;
+    const std::string user = self->pw_name;
+    const std::string groupName = g->gr_name;
+    std::vector<std::string> members;
+    for (char** member = g->gr_mem; member != nullptr && *member != nullptr; ++member)
+        members.emplace_back(*member);
+    // The user's own entry is found even where the database cannot be listed.
+    std::vector<std::string> primaryUsers;
+    if (self->pw_gid == gid)
+        primaryUsers.push_back(user);
+    setpwent();
+    while (const passwd* entry = getpwent()) {
+        if (entry->pw_gid == gid)
+            primaryUsers.emplace_back(entry->pw_name);
+    }
+    endpwent();
+    return GroupHoldsTheUserAlone(user, groupName, members, primaryUsers);
+}
+
 // Why an open folder is no place for the program's files, or "" when it is
 // one: it must be the user's, and no one else may write to it, or whoever
-// may could put a link or a file of their own in the files' place.
+// may could put a link or a file of their own in the files' place. Its group
+// may write to it when that group is the user's alone.
 std::string Unsafe(int folderFd, const std::string& path)
 {
     struct stat st{};
@@ -129,8 +158,10 @@ std::string Unsafe(int folderFd, const std::string& path)
         return std::strerror(errno);
     if (st.st_uid != geteuid())
         return "the folder " + path + " belongs to another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if ((st.st_mode & S_IWOTH) != 0)
         return "others may write to the folder " + path;
+    if ((st.st_mode & S_IWGRP) != 0 && !PrivateGroupOfUser(st.st_gid))
+        return "others may write to the folder " + path + ": its group is not the user's own";
     return "";
 }
 
@@ -243,6 +274,20 @@ int OpenRegular(int dirFd, const char* name, LogFileMode mode, std::string& why)
 }
 
 } // namespace
+
+bool GroupHoldsTheUserAlone(const std::string& user, const std::string& groupName,
+                            const std::vector<std::string>& members, const std::vector<std::string>& primaryUsers)
+{
+    if (user.empty() || groupName != user || (members.empty() && primaryUsers.empty()))
+        return false;
+    for (const std::vector<std::string>* names : {&members, &primaryUsers}) {
+        for (const std::string& name : *names) {
+            if (name != user)
+                return false;
+        }
+    }
+    return true;
+}
 
 std::FILE* LogFileOpen(const char* name, LogFileMode mode)
 {

@@ -7,7 +7,8 @@
 //   variable holds an absolute path, else ~/.local/state/korrindemo, made
 //   with mode 0700 where it is missing. The state folder and the folder it
 //   is in must be the user's and writable by no one else; the state folder
-//   must not be a symbolic link.
+//   must not be a symbolic link. A folder its group may write to is taken
+//   only when that group is the user's own (see GroupHoldsTheUserAlone).
 // - A file is written only as a regular file of one name. It is opened
 //   without following a symbolic link and without waiting for a reader, so a
 //   FIFO, a device, a folder, a link or a hard link (a file with another name
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class LogFileMode {
     Append,  // the end of what is there, or a new file
@@ -45,3 +47,13 @@ std::string LogFileShownName(const char* name);
 // call chooses again from the current folder and the environment as they are
 // then.
 void LogFileReset();
+
+// Whether a group holds the user alone, so that a folder it may write to is
+// as safe as one only the user may write to. Debian gives every user a group
+// of their own, named after them, and a umask of 0002 that lets that group
+// write to whatever the user makes. The group must be named after the user,
+// and every user listed as its member (members), or whose primary group it
+// is (primaryUsers), must be the user. A group that holds no one at all is
+// not the user's either.
+bool GroupHoldsTheUserAlone(const std::string& user, const std::string& groupName,
+                            const std::vector<std::string>& members, const std::vector<std::string>& primaryUsers);

@@ -114,6 +114,7 @@ fi
 shared="$work/open/shared"
 mkdir -p "$shared/korrindemo"
 if [ "$(id -u)" = 0 ]; then chown 65534:65534 "$shared"; fi
+chmod 755 "$shared"
 echo "someone else's log" >"$shared/korrindemo/debug.err"
 chmod 666 "$shared/korrindemo/debug.err"
 chmod 777 "$shared/korrindemo"

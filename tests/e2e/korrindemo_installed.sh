@@ -39,8 +39,12 @@ done
 
 # --- The packages; korrindemo unpacked where nobody but root may write.
 deb=$(DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
-  bash "$source_dir/scripts/make-deb.sh" "$work/deb-build" "$work/deb-out" | tail -n 1)
+  bash "$source_dir/scripts/make-deb.sh" "$work/deb-build" "$work/deb-out" 2>"$work/make-deb.err" | tail -n 1) ||
+  { cat "$work/make-deb.err" >&2; fail "make-deb.sh failed"; }
+cat "$work/make-deb.err"
 [ -s "$deb" ] || fail "make-deb.sh made no package"
+# The build's minutes are not silent: make-deb.sh names its steps as they start.
+grep -q '^make-deb.sh: .*dh_auto_build' "$work/make-deb.err" || fail "make-deb.sh did not say when it built the programs"
 echo "the package: $(basename "$deb")"
 dbgsym=$(dirname "$deb")/$(basename "$deb" | sed 's/^korrindemo_/korrindemo-dbgsym_/')
 [ -s "$dbgsym" ] || fail "make-deb.sh made no $(basename "$dbgsym")"
@@ -251,7 +255,11 @@ fi
 echo "the installed tree: $(grep -c '' "$work/tree.before") lines of listing and checksums, unchanged"
 
 # --- Debian's and the desktop's checks.
-lintian --fail-on error,warning "$deb" "$dbgsym" >"$work/lintian.out" 2>&1 || { cat "$work/lintian.out" >&2; fail "lintian"; }
+# Debian 12's lintian leaves database files of its own in its temporary
+# folder: the scratch folder takes them.
+mkdir "$work/lintian-tmp"
+TMPDIR="$work/lintian-tmp" lintian --fail-on error,warning "$deb" "$dbgsym" >"$work/lintian.out" 2>&1 ||
+  { cat "$work/lintian.out" >&2; fail "lintian"; }
 grep -E '^[EW]:' "$work/lintian.out" && fail "lintian reported errors or warnings"
 grep -E '^.: [^ ]+: hardening-' "$work/lintian.out" && fail "lintian reported hardening tags"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -264,10 +272,17 @@ appstream_valid() {  # what, appstreamcli arguments
   local what=$1 output status=0 problems
   shift
   output=$(appstreamcli "$@" 2>&1) || status=$?
-  echo "$output"
   problems=$(grep -E '^ *[EW]: ' <<<"$output" | grep -vE '^ *W: .*: url-homepage-missing$' || true)
-  [ -z "$problems" ] || fail "$what: $problems"
-  [ "$status" = 0 ] || grep -qE '^ *W: .*: url-homepage-missing$' <<<"$output" || fail "$what: status $status"
+  [ -z "$problems" ] || { echo "$output"; fail "$what: $problems"; }
+  if [ "$status" = 0 ]; then
+    echo "$what: passed"
+  elif grep -qE '^ *W: .*: url-homepage-missing$' <<<"$output"; then
+    # Its verdict ("Validation failed: warnings: 1") would read as a failure.
+    echo "$what: passed but for its warning url-homepage-missing, let through on purpose (the program has no homepage)"
+  else
+    echo "$output"
+    fail "$what: status $status"
+  fi
 }
 appstream_valid "appstreamcli validate" validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 appstream_valid "appstreamcli validate-tree" validate-tree --no-net "$root"

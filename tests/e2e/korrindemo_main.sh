@@ -188,18 +188,21 @@ pid=""
 
 # --- scripts/run.sh, the README's way to start the launcher, in a tree of
 # its own whose set-up and build steps only write down what they were asked:
-# without a display it says so before anything is built; with one it builds
-# only the package folder and starts korrindemo there.
+# without a display it says so before anything is built, naming the way to a
+# virtual one; with one it builds only the package folder and starts
+# korrindemo there; --help and --version reach korrindemo without a display;
+# --virtual-display starts it on an Xvfb of its own and says how to look at
+# the window and stop it.
 source_dir=${KORRIN_SOURCE_DIR:?}
 tree="$work/tree"
 steps="$work/run-steps"
 mkdir -p "$tree/scripts"
-cp "$source_dir/scripts/run.sh" "$source_dir/scripts/usage.inc" "$tree/scripts/"
+cp "$source_dir/scripts/run.sh" "$source_dir/scripts/usage.inc" "$source_dir/scripts/with-xvfb.sh" "$tree/scripts/"
 printf 'echo deps >>"%s"\n' "$steps" >"$tree/scripts/deps.sh"
 cat >"$tree/scripts/build.sh" <<STUB
 echo "build \$*" >>"$steps"
 mkdir -p "$tree/build/package"
-printf '#!/bin/sh\necho "korrindemo in \$PWD: \$*" >>"$steps"\n' >"$tree/build/package/korrindemo"
+printf '#!/bin/sh\necho "korrindemo in \$PWD on \$DISPLAY: \$*" >>"$steps"\n' >"$tree/build/package/korrindemo"
 chmod +x "$tree/build/package/korrindemo"
 STUB
 unused=987
@@ -214,13 +217,30 @@ for case in "unset" ":$unused"; do
   fi
   [ "$status" != 0 ] || fail "run.sh with DISPLAY $case ended with status 0"
   grep -q "needs an X display" "$work/run-out" || fail "run.sh with DISPLAY $case: $(cat "$work/run-out")"
-  grep -q "xvfb-run" "$work/run-out" || fail "run.sh with DISPLAY $case names no way to a display"
+  grep -qF -- "./scripts/run.sh --virtual-display" "$work/run-out" || fail "run.sh with DISPLAY $case names no way to a display"
   if grep -qs "^build" "$steps"; then fail "run.sh built without a display ($case)"; fi
 done
 rm -f "$steps"
 bash "$tree/scripts/run.sh" one two >"$work/run-out" 2>&1 || fail "run.sh with a display: $(cat "$work/run-out")"
 [ "$(cat "$steps")" = "deps
 build package
-korrindemo in $tree/build/package: one two" ] || fail "run.sh's steps: $(cat "$steps")"
+korrindemo in $tree/build/package on $DISPLAY: one two" ] || fail "run.sh's steps: $(cat "$steps")"
+for option in --help -h --version; do
+  rm -f "$steps"
+  env -u DISPLAY bash "$tree/scripts/run.sh" -- "$option" >"$work/run-out" 2>&1 ||
+    fail "run.sh -- $option without a display: $(cat "$work/run-out")"
+  [ "$(cat "$steps")" = "deps
+build package
+korrindemo in $tree/build/package on : $option" ] || fail "run.sh -- $option's steps: $(cat "$steps")"
+done
+rm -f "$steps"
+env -u DISPLAY bash "$tree/scripts/run.sh" --virtual-display one >"$work/run-out" 2>&1 ||
+  fail "run.sh --virtual-display: $(cat "$work/run-out")"
+virtual=$(sed -n 's/^korrindemo in .* on \(:[0-9][0-9]*\): one$/\1/p' "$steps")
+[ -n "$virtual" ] && [ "$(head -n 2 "$steps")" = "deps
+build package" ] || fail "run.sh --virtual-display's steps: $(cat "$steps")"
+for way in "DISPLAY=$virtual import -window root" "To stop it:" "DISPLAY=$virtual xdotool key alt+e"; do
+  grep -qF -- "$way" "$work/run-out" || fail "run.sh --virtual-display does not say '$way': $(cat "$work/run-out")"
+done
 
 echo "korrindemo_main: all checks passed"

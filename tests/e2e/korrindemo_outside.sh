@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # korrindemo copied alone into a folder of its own: it still opens its main
 # window, and says once on standard error which of the package's data
-# folders it did not find there. Runs under its own X server
+# folders it did not find there; Demo1 and Demo2, which cannot open, say so
+# in one line each. Runs under its own X server
 # (scripts/with-xvfb.sh); exits 0 on success.
 set -euo pipefail
 
@@ -23,6 +24,18 @@ focus "$main"
 read -r ox oy _ _ < <(geometry "$main")
 expected="korrindemo: the package folder $alone has no Demo1, Demo2 or demo3 folders; was the program started outside its package?"
 [ "$(cat "$work/log")" = "$expected" ] || fail "standard error is not the one line: $expected"
+
+# Demo1 and Demo2 cannot open without their folders: Main comes back, and
+# one line each says why.
+for demo in Demo1 Demo2; do
+  xdotool key "alt+${demo#Demo}"
+  line="korrindemo: $demo cannot open: the package folder $alone has no $demo folder; was the program started outside its package?"
+  said() { grep -qxF "$line" "$work/log" && echo said; }
+  await said >/dev/null || fail "no line on $demo: $(cat "$work/log")"
+  main=$(await window_of Main) || fail "the main window did not come back after $demo"
+  focus "$main"
+done
+[ "$(grep -c . "$work/log")" = 3 ] || fail "standard error holds more than the three lines: $(cat "$work/log")"
 
 # "&Exit" still ends it with status 0.
 click 524 388

@@ -4,6 +4,10 @@
 
 #include "vb/app.h"
 
+#include "../scratch_removal.h"
+
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +36,8 @@ public:
     }
     ~TempDir()
     {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
+        if (!testsupport::RemoveScratch(path_))
+            ADD_FAILURE() << "the scratch folder " << path_ << " stays";
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -3,6 +3,8 @@
 // child processes that run in their own directory, and in-memory packs.
 #pragma once
 
+#include "../scratch_removal.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -36,8 +38,7 @@ public:
     }
     ~TempDir()
     {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        EXPECT_TRUE(testsupport::RemoveScratch(path_)) << "the scratch folder " << path_ << " stays";
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -12,12 +12,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -348,14 +350,14 @@ private:
 };
 
 // In a child: standard output into out, then, when started as root, the
-// rights of an ordinary user (root may write to any folder), then the run's
-// current folder.
-void EnterAsOrdinaryUser(const std::string& cwd, const std::string& out)
+// rights of an ordinary user (root may write to any folder; nobody unless
+// another user is named), then the run's current folder.
+void EnterAsOrdinaryUser(const std::string& cwd, const std::string& out, uid_t uid = kNobody, gid_t gid = kNoGroup)
 {
     if (std::freopen(out.c_str(), "w", stdout) == nullptr)
         std::_Exit(78);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-                           setresuid(kNobody, kNobody, kNobody) != 0))
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0))
         std::_Exit(80);
     if (chdir(cwd.c_str()) != 0)
         std::_Exit(77);
@@ -434,6 +436,8 @@ TEST(OwnFilesDeathTest, AStateFolderThatIsALinkIsNotFollowed)
     const std::string elsewhere = folders.open() + "/elsewhere";
     std::filesystem::create_directories(xdg);
     ASSERT_TRUE(GiveToOrdinaryUser(xdg));
+    // Whatever the umask: only the link is at stake here.
+    chmod(xdg.c_str(), 0755);
     std::filesystem::create_directories(elsewhere);
     chmod(elsewhere.c_str(), 0777);
     ASSERT_EQ(symlink(elsewhere.c_str(), (xdg + "/korrindemo").c_str()), 0);
@@ -469,7 +473,6 @@ TEST(OwnFilesDeathTest, AStateFolderThatOthersMayChangeIsNotUsed)
     };
     std::vector<Case> cases = {
         {"XDG_STATE_HOME anyone may write to", 0777, true, 0, true, true, false, true},
-        {"XDG_STATE_HOME its group may write to", 0770, true, 0, true, true, false, true},
         {"~/.local/state anyone may write to", 0777, true, 0, true, false, false, true},
         {"korrindemo anyone may write to", 0700, true, 0777, true, true, true, true},
     };
@@ -531,6 +534,122 @@ TEST(OwnFilesDeathTest, AStateFolderThatOthersMayChangeIsNotUsed)
         }
         EXPECT_FALSE(FileExists(state + "/" + kReportName));
         chmod(base.c_str(), 0755);
+    }
+}
+
+TEST(LogFile, AGroupHoldsTheUserAloneOnlyWhenNamedAfterThemWithNoOtherMember)
+{
+    struct Case {
+        const char* what;
+        const char* group;
+        std::vector<std::string> members;
+        std::vector<std::string> primaryUsers;
+        bool alone;
+    };
+    const std::vector<Case> cases = {
+        {"the user's own group, as adduser makes it", "alice", {}, {"alice"}, true},
+        {"the user's own group, the user listed as its member too", "alice", {"alice"}, {"alice"}, true},
+        {"the user's own group, the user only listed", "alice", {"alice"}, {}, true},
+        {"named after the user, another member listed", "alice", {"alice", "bob"}, {"alice"}, false},
+        {"named after the user, another user's primary group too", "alice", {}, {"alice", "bob"}, false},
+        {"named after the user, holding no one", "alice", {}, {}, false},
+        {"a shared group holding the user alone", "staff", {}, {"alice"}, false},
+        {"a shared group", "users", {"alice", "bob"}, {}, false},
+        {"a group named after another user", "bob", {}, {"alice"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GroupHoldsTheUserAlone("alice", c.group, c.members, c.primaryUsers), c.alone);
+    }
+    EXPECT_FALSE(GroupHoldsTheUserAlone("", "", {}, {""}));
+}
+
+// A user, and the groups a folder of theirs may have, as the system has them.
+struct GroupsOfAUser {
+    uid_t uid = 0;
+    gid_t primary = 0;
+    std::vector<gid_t> own;     // the user's own group, when the system gives them one
+    std::vector<gid_t> shared;  // groups that hold others too
+};
+
+// As root, the system user daemon, whose group of the same name Debian gives
+// to it alone, and nobody's group "nogroup", which other system users have
+// too; else the user running the test, with their own group when it is named
+// after them and no one else lists it, and their other groups.
+GroupsOfAUser GroupsToTry()
+{
+    GroupsOfAUser user;
+    const passwd* entry = getpwnam("daemon");
+    if (geteuid() != 0)
+        entry = getpwuid(geteuid());
+    if (entry == nullptr) {
+        ADD_FAILURE() << "the running user or daemon is not in the user database";
+        return user;
+    }
+    user.uid = entry->pw_uid;
+    user.primary = entry->pw_gid;
+    const std::string name = entry->pw_name;
+    const group* primary = getgrgid(user.primary);
+    if (primary != nullptr && name == primary->gr_name &&
+        (primary->gr_mem[0] == nullptr || (name == primary->gr_mem[0] && primary->gr_mem[1] == nullptr)))
+        user.own.push_back(user.primary);
+    if (geteuid() == 0) {
+        user.shared.push_back(kNoGroup);
+    } else {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<std::size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        for (gid_t g : groups) {
+            if (g != user.primary)
+                user.shared.push_back(g);
+        }
+        if (user.own.empty())
+            user.shared.push_back(user.primary);
+    }
+    return user;
+}
+
+// A state base folder made under Debian's umask 0002 is group-writable: it is
+// used when its group is the user's own, and refused, with the log lost,
+// when that group holds others too. Under umask 0022 the group cannot write,
+// and any group will do.
+TEST(OwnFilesDeathTest, AGroupWritableStateFolderIsUsedOnlyWhenTheGroupIsTheUsersOwn)
+{
+    const GroupsOfAUser user = GroupsToTry();
+    ASSERT_FALSE(user.own.empty() && user.shared.empty());
+    for (const mode_t mask : {mode_t{0002}, mode_t{0022}}) {
+        for (const bool own : {true, false}) {
+            for (const gid_t gid : own ? user.own : user.shared) {
+                SCOPED_TRACE(std::string(own ? "the user's own group " : "a shared group ") + std::to_string(gid) +
+                             ", umask " + (mask == 0002 ? "0002" : "0022"));
+                RunFolders folders(false);
+                const std::string xdg = folders.open() + "/xdg";
+                const mode_t before = umask(mask);
+                ASSERT_EQ(mkdir(xdg.c_str(), 0777), 0);
+                umask(before);
+                ASSERT_EQ(chown(xdg.c_str(), geteuid() == 0 ? user.uid : static_cast<uid_t>(-1), gid), 0);
+                const bool used = own || mask == 0022;
+                const std::string state = xdg + "/korrindemo";
+                const std::string lost = "KEST_W95: " + state + "/debug.err is not written: others may write to the folder " +
+                                         xdg + ": its group is not the user's own\n";
+                EXPECT_EXIT(
+                    {
+                        EnterAsOrdinaryUser(folders.pkg(), folders.open() + "/stdout.txt", user.uid, user.primary);
+                        umask(mask);
+                        setenv("XDG_STATE_HOME", xdg.c_str(), 1);
+                        StartRun();
+                        ClearErrorLog();
+                        WriteTheLog();
+                        std::exit(0);
+                    },
+                    ::testing::ExitedWithCode(0), used ? "^$" : "^" + lost + "$");
+                if (used) {
+                    EXPECT_EQ(ReadFile(state + "/" + kLogName), "init_instance failed\ninit_dd failed\n");
+                    EXPECT_EQ(std::filesystem::status(state).permissions(), std::filesystem::perms::owner_all);
+                } else {
+                    EXPECT_FALSE(FileExists(state)) << "a state folder made where others may write";
+                }
+            }
+        }
     }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Every script of scripts/ and bench/ answers --help and -h with its usage and
-# status 0, and an unknown option with its usage on standard error and status
-# 2, and in all three cases does nothing else: in a copy of the scripts, with
-# stand-ins for the commands they install, build, test and start things with
-# that write down each call, no stand-in is called and no file appears.
+# Every script of scripts/ and bench/ is executable, answers --help and -h
+# with its usage and status 0, and an unknown option with its usage on
+# standard error and status 2, and in all three cases does nothing else: in
+# a copy of the scripts, with stand-ins for the commands they install, build,
+# test and start things with that write down each call, no stand-in is called
+# and no file appears.
 #
 #   tests/scripts/options_test.sh SOURCE_DIR
 set -euo pipefail
@@ -54,6 +55,8 @@ no_work() {
 scripts=$(cd "$tree" && ls scripts/*.sh bench/*.sh)
 [ -n "$scripts" ] || fail "no scripts in $source_dir"
 for script in $scripts; do
+  # The README starts them as ./scripts/... and ./bench/... too.
+  [ -x "$source_dir/$script" ] || fail "$script is not executable"
   for help in --help -h; do
     run "$script" "$help"
     [ "$status" = 0 ] || fail "$script $help: status $status: $(head -n 3 "$err")"
