@@ -42,6 +42,11 @@ PACKAGES=(
   # xauth, which xvfb only recommends. The performance test's full screen is
   # also checked under a window manager, openbox.
   xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev
+  # The tests on a Wayland desktop: a headless sway with its Xwayland, wtype
+  # for keys, grim for pictures and xhost to let root into the Xwayland of a
+  # compositor that runs as another user. On Wayland, SDL shows the
+  # performance test's picture through OpenGL: Mesa's EGL and its drivers.
+  sway xwayland wtype grim x11-xserver-utils libegl1 libegl-mesa0 libgl1-mesa-dri
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);

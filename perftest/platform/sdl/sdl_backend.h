@@ -19,9 +19,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 struct _SDL_Joystick;
 union SDL_Event;
 
@@ -80,7 +83,12 @@ private:
     _SDL_Joystick* OpenJoystick(UINT id);
     // Where the picture sits in the window.
     PicturePlace PicturePlacement(int outerWidth, int outerHeight) const;
+    bool PrepareShowing();
+    // One line on standard error: the window cannot be shown, and why.
+    void CannotShow(const std::string& why);
     void Present();
+    void PresentThroughRenderer();
+    void DropRenderer();
     void TranslateKey(const SDL_Event& event);
     void TranslateMouse(const SDL_Event& event);
     void TranslateWindowEvent(const SDL_Event& event);
@@ -97,6 +105,12 @@ private:
     bool joysticksStarted_ = false;
     bool installed_ = false;
     SDL_Window* window_ = nullptr;
+    // Where the window has no surface of its own (Wayland), the picture goes
+    // through SDL's renderer as a streaming texture of the picture's size.
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
     HWND hwnd_ = nullptr;
     bool fullScreen_ = false;
     bool exclusive_ = false;
