@@ -32,8 +32,9 @@ PACKAGES=(
   libopenal-dev libopenal-data
   # The launcher's clip player.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  # The performance test's display.
-  libsdl2-dev
+  # The performance test's display, and on Wayland the compositor's shared
+  # memory it shows its picture in.
+  libsdl2-dev libwayland-dev
   # The end-to-end tests: the X server (Xvfb), xdotool, xwininfo, xprop and
   # xdpyinfo (x11-utils), import, convert and compare (imagemagick), and the
   # ffmpeg and ffprobe commands the clip tests make and read clips with;
@@ -44,8 +45,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev
   # The tests on a Wayland desktop: a headless sway with its Xwayland, wtype
   # for keys, grim for pictures and xhost to let root into the Xwayland of a
-  # compositor that runs as another user. On Wayland, SDL shows the
-  # performance test's picture through OpenGL: Mesa's EGL and its drivers.
+  # compositor that runs as another user. SDL's Wayland windows load EGL
+  # (Mesa's, with its drivers), which its renderer also draws with.
   sway xwayland wtype grim x11-xserver-utils libegl1 libegl-mesa0 libgl1-mesa-dri
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/wayland_buffers.h"
 #include "platform/system.h"
 #include "platform/win32.h"
 
@@ -105,7 +106,7 @@ SdlBackend::~SdlBackend()
     for (SDL_Joystick* j : joysticks_)
         if (j != nullptr)
             SDL_JoystickClose(j);
-    DropRenderer();
+    DropShowing();
     if (window_ != nullptr)
         SDL_DestroyWindow(window_);
     if (joysticksStarted_)
@@ -219,7 +220,7 @@ void SdlBackend::DestroySystemWindow(HWND hwnd)
         SDL_SetRelativeMouseMode(SDL_FALSE);
         relativeMouse_ = false;
     }
-    DropRenderer();
+    DropShowing();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     hwnd_ = nullptr;
@@ -449,9 +450,12 @@ void SdlBackend::ShowScreen(const ScreenImage& image)
 // the window counts as made.
 bool SdlBackend::PrepareShowing()
 {
-    if (renderer_ != nullptr || SDL_GetWindowSurface(window_) != nullptr)
+    if (renderer_ != nullptr || wayland_ != nullptr || SDL_GetWindowSurface(window_) != nullptr)
         return true;
     const std::string surfaceError = SDL_GetError();
+    wayland_ = WaylandBuffers::Open(window_);
+    if (wayland_ != nullptr)
+        return true;
     // The picture is drawn as fast as the test can; waiting for the display's
     // refresh would measure the display instead.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_DEFAULT);
@@ -472,8 +476,9 @@ void SdlBackend::CannotShow(const std::string& why)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void SdlBackend::DropRenderer()
+void SdlBackend::DropShowing()
 {
+    wayland_.reset();
     if (texture_ != nullptr)
         SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr)
@@ -488,6 +493,15 @@ void SdlBackend::Present()
 {
     if (window_ == nullptr || picture_.empty())
         return;
+    if (wayland_ != nullptr) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (SDL_Surface* target = wayland_->Begin(w, h)) {
+            DrawPicture(target);
+            wayland_->Show();
+        }
+        return;
+    }
     if (renderer_ != nullptr) {
         PresentThroughRenderer();
         return;
@@ -503,9 +517,17 @@ void SdlBackend::Present()
             std::fflush(stderr);
             std::_Exit(1);
         }
-        PresentThroughRenderer();
+        if (renderer_ != nullptr || wayland_ != nullptr)
+            Present();
         return;
     }
+    DrawPicture(target);
+    SDL_UpdateWindowSurface(window_);
+}
+
+// The picture, placed, with black around it.
+void SdlBackend::DrawPicture(SDL_Surface* target)
+{
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture_.data(), pictureWidth_, pictureHeight_, 32,
                                                              pictureWidth_ * 4, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr)
@@ -519,7 +541,6 @@ void SdlBackend::Present()
         SDL_BlitScaled(source, nullptr, target, &dst);
     }
     SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window_);
 }
 
 void SdlBackend::PresentThroughRenderer()

@@ -24,9 +24,12 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct _SDL_Joystick;
 union SDL_Event;
+
+class WaylandBuffers;
 
 class SdlBackend final : public PlatformBackend {
 public:
@@ -87,8 +90,9 @@ private:
     // One line on standard error: the window cannot be shown, and why.
     void CannotShow(const std::string& why);
     void Present();
+    void DrawPicture(SDL_Surface* target);
     void PresentThroughRenderer();
-    void DropRenderer();
+    void DropShowing();
     void TranslateKey(const SDL_Event& event);
     void TranslateMouse(const SDL_Event& event);
     void TranslateWindowEvent(const SDL_Event& event);
@@ -105,8 +109,10 @@ private:
     bool joysticksStarted_ = false;
     bool installed_ = false;
     SDL_Window* window_ = nullptr;
-    // Where the window has no surface of its own (Wayland), the picture goes
-    // through SDL's renderer as a streaming texture of the picture's size.
+    // Where the window has no surface of its own, the picture goes to the
+    // compositor's shared memory on Wayland, and through SDL's renderer as a
+    // streaming texture of the picture's size elsewhere.
+    std::unique_ptr<WaylandBuffers> wayland_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
