@@ -508,8 +508,8 @@ void SdlBackend::Present()
     }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) {
-        // The surface went away with a change of the window; the renderer
-        // takes over. Should that fail as well the test cannot be seen any
+        // The surface went away with a change of the window; another way of
+        // showing it takes over. Should none be had the test cannot be seen any
         // more: the one line has been written, and the run ends at once,
         // since nothing of the program may run on in the dark (a normal end
         // would report its memory and hide the failure behind status 0).
