@@ -12,10 +12,10 @@
 #   - KEST_W95 full screen and with "debug": the results page fills the
 #     output; on the Wayland driver Esc ends the run with status 0 and
 #     nothing on standard error.
-#   - When the Wayland driver has no way to show the picture (no EGL library:
-#     SDL_VIDEO_EGL_DRIVER names none there is, and it gives no window),
-#     KEST_W95 says so in one line on standard error and exits with status 1
-#     at once, instead of running unseen.
+#   - Without an EGL library (SDL_VIDEO_EGL_DRIVER names none there is),
+#     where SDL 2.26 makes no Wayland window, KEST_W95 says so in one line on
+#     standard error and exits with status 1 at once; where SDL makes one
+#     (2.32), the picture shows. Nothing runs unseen.
 # Runs as root (the compositor then runs as nobody) or as an ordinary user.
 # Exits 0 on success.
 set -euo pipefail
@@ -119,17 +119,34 @@ for scale in 1 2; do
     done
   done
 
-  # --- no way to show the picture on the Wayland driver
+  # --- without EGL: SDL 2.26 makes no Wayland window then, and the program
+  # says so and ends; SDL 2.32 makes one, and the picture shows. Either way
+  # nothing runs unseen.
   if [ "$scale" = 1 ]; then
-    status=0
-    SDL_VIDEODRIVER=wayland SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 timeout 10 "$program" \
-      >"$work/out" 2>"$work/err" || status=$?
-    [ "$status" = 1 ] || fail "no way to show: exit status $status"
-    [ "$(wc -l <"$work/err")" = 1 ] || fail "no way to show: standard error is not one line: $(cat "$work/err")"
-    grep -q "^KEST_W95 cannot show its picture with SDL's wayland video driver" "$work/err" ||
-      fail "no way to show: standard error says: $(cat "$work/err")"
-    [ -s "$work/out" ] && fail "no way to show: standard output: $(cat "$work/out")"
-    rm -f debug.err
+    hold_keyboard
+    SDL_VIDEODRIVER=wayland SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1 "$program" >"$work/out" 2>"$work/err" &
+    pid=$!
+    for _ in $(seq 1 30); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      sleep 1
+      wshot results kest_wayland_no_egl
+      wtype -k Escape
+      await_exit 10
+      expect_clean_end "without EGL: Esc"
+    else
+      status=0
+      wait "$pid" || status=$?
+      pid=""
+      [ "$status" = 1 ] || fail "without EGL: exit status $status"
+      [ "$(wc -l <"$work/err")" = 1 ] || fail "without EGL: standard error is not one line: $(cat "$work/err")"
+      grep -q "^KEST_W95 cannot show its picture with SDL's wayland video driver" "$work/err" ||
+        fail "without EGL: standard error says: $(cat "$work/err")"
+      [ -s "$work/out" ] && fail "without EGL: standard output: $(cat "$work/out")"
+      rm -f debug.err
+    fi
   fi
   stop_sway
 done
