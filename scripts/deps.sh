@@ -12,6 +12,17 @@ source "$(dirname "$0")/usage.inc"
 no_arguments "$@"
 source "$(dirname "$0")/release.inc"
 
+# The launcher's toolkit: FLTK 1.4 where the release has it (Debian 13; it
+# follows the desktop's scale and is a Wayland client of its own), else 1.3.
+# The two development packages exclude each other.
+fltk_dev=libfltk1.3-dev
+read_release || true
+case "${release_codename:-}" in
+  bookworm) ;;
+  trixie) fltk_dev=libfltk1.4-dev ;;
+  *) apt-cache show libfltk1.4-dev >/dev/null 2>&1 && fltk_dev=libfltk1.4-dev ;;
+esac
+
 PACKAGES=(
   # The build: compilers, CMake and pkg-config (FFmpeg is found through it).
   build-essential cmake pkg-config git
@@ -27,7 +38,7 @@ PACKAGES=(
   # The launcher's windows, and Xlib, which they call directly for window
   # manager hints and the keyboard focus. Debian's FLTK CMake files refer to
   # the fluid program, so find_package(FLTK) fails without it.
-  libfltk1.3-dev libx11-dev fluid
+  "$fltk_dev" libx11-dev fluid
   # The launcher's sound, with the data of OpenAL Soft's HRTF.
   libopenal-dev libopenal-data
   # The launcher's clip player.
