@@ -103,6 +103,11 @@ for scale in 1 2; do
     done
     [ "$(px 502 366)" = "192,192,192" ] || fail "$what: no exit button face"
     if [ "$scale" = 1 ]; then
+      # The captions are bold: regular strokes darken fewer of the first demo
+      # button's pixels (about 900 against 1300 to 1600).
+      dark=$(convert "$shot" -crop "366x42+$((x + 100))+$((y + 60))" +repage -colorspace gray -threshold 25% \
+        -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
+      [ "$dark" -ge 1150 ] || fail "$what: the first demo button's caption is not bold ($dark dark pixels)"
       for point in "5 5" "30 200" "540 150" "450 400" "10 300" "560 420"; do
         read -r bx by <<<"$point"
         [ "$(px "$bx" "$by")" = "$(pixel "$background" "$bx" "$by")" ] ||
