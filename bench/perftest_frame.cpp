@@ -115,45 +115,24 @@ bool HasDisplay()
 
 std::string sdlDriver = "SDL2";
 
-void BM_PresentFrameSdl(benchmark::State& state)
-{
-    if (!HasDisplay()) {
-        state.SkipWithError("no display: run under scripts/with-xvfb.sh for the SDL2 presentation");
-        return;
-    }
-    SdlBackend sdl;
-    ProgramWorld world(&sdl, "debug", 0);
-    if (!world.ready()) {
-        state.SkipWithError("PlatformInit failed on the SDL2 backend");
-        return;
-    }
-    drawnFlag = 1;
-    OptPerfFrame(); // a real results frame to show
-    for (auto _ : state)
-        PresentFrame();
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PresentFrameSdl)->Unit(benchmark::kMicrosecond);
-
-// Full screen, as the program runs: whole results frames (whole:1), or the
-// presentation of one alone (whole:0).
-void BM_FullScreenSdl(benchmark::State& state)
+// Frames on the SDL2 backend under a command line ("debug": the window;
+// "": full screen): whole results frames, or the presentation of one alone.
+void SdlFrames(benchmark::State& state, const char* commandLine, bool whole)
 {
     if (!HasDisplay()) {
         state.SkipWithError("no display: run under scripts/with-xvfb.sh or on a Wayland desktop");
         return;
     }
     SdlBackend sdl;
-    ProgramWorld world(&sdl, "", 0);
+    ProgramWorld world(&sdl, commandLine, 0);
     if (!world.ready()) {
         state.SkipWithError("PlatformInit failed on the SDL2 backend");
         return;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver())
         sdlDriver = std::string("SDL2 ") + driver;
-    const bool whole = state.range(0) != 0;
     drawnFlag = 1;
-    OptPerfFrame();
+    OptPerfFrame(); // a real results frame to show
     for (auto _ : state) {
         if (whole) {
             drawnFlag = 1;
@@ -163,6 +142,19 @@ void BM_FullScreenSdl(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PresentFrameSdl(benchmark::State& state)
+{
+    SdlFrames(state, "debug", false);
+}
+BENCHMARK(BM_PresentFrameSdl)->Unit(benchmark::kMicrosecond);
+
+// Full screen, as the program runs: whole results frames (whole:1), or the
+// presentation of one alone (whole:0).
+void BM_FullScreenSdl(benchmark::State& state)
+{
+    SdlFrames(state, "", state.range(0) != 0);
 }
 BENCHMARK(BM_FullScreenSdl)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
