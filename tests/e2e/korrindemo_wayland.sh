@@ -120,7 +120,8 @@ for scale in 1 2; do
     fi
     # Keys are not checked here: this desktop's only keyboards are wtype's,
     # whose keymaps hold nothing but the keys they type and no modifier map,
-    # and Alt+X typed so ended neither the X program nor the Wayland client.
+    # and Alt+E (the access key of "&Exit") typed so ended neither the X program
+    # nor the Wayland client.
     kill -TERM "$pid"
     for _ in $(seq 1 100); do
       kill -0 "$pid" 2>/dev/null || break
