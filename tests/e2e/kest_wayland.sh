@@ -30,6 +30,10 @@ mkdir -p "$artifacts"
 source "$(dirname "$0")/kest_sdl_common.inc"
 source "$(dirname "$0")/wayland.inc"
 trap 'stop_sway; cleanup' EXIT
+# What the programs and their libraries keep for the user (FLTK's settings,
+# Mesa's shader cache) goes into the test's own folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 key_command="wtype -k"
 cd "$work"

@@ -12,6 +12,10 @@ set -euo pipefail
 test_name=korrindemo_scale
 source "$(dirname "$0")/korrindemo_common.inc"
 copy_installed_package
+# What the programs and their libraries keep for the user (FLTK's settings,
+# Mesa's shader cache) goes into the test's own folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 echo "Xft.dpi: 192" | xrdb -merge
 scale=1

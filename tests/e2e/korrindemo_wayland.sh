@@ -31,6 +31,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# What the programs and their libraries keep for the user (FLTK's settings,
+# Mesa's shader cache) goes into the test's own folder.
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 fail() {
   echo "FAIL: $*" >&2
