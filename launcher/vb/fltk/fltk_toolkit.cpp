@@ -56,11 +56,17 @@ void AnimationCallback(void* data)
 
 #if FL_API_VERSION >= 10400
 // FLTK 1.4 makes its windows a Wayland client's where a compositor answers,
-// unless FLTK_BACKEND asks for X.
+// unless FLTK_BACKEND asks for X. Without a Wayland display named nothing is
+// tried: the Wayland library would complain on standard error about things
+// unrelated to the X display the launcher then uses.
 static bool WaylandAnswers()
 {
     const char* backend = std::getenv("FLTK_BACKEND");
     if (backend != nullptr && std::strcmp(backend, "x11") == 0)
+        return false;
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    if ((named == nullptr || named[0] == '\0') && (socket == nullptr || socket[0] == '\0'))
         return false;
     wl_display* probe = wl_display_connect(nullptr);
     if (probe == nullptr)
