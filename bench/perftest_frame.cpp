@@ -2,9 +2,11 @@
 // titles, the scene, the chart, the texts, the presentation and the clock's
 // tick) on the memory backend, with each routine set; the scene alone; the
 // scene's share of a frame, from frames and scenes timed in turns in one run;
-// and the cost of one PresentFrame on the
-// SDL2 backend in the debug window (needs a display: run it with
-// scripts/with-xvfb.sh; without one that part is skipped with a message).
+// and the cost of one PresentFrame on the SDL2 backend in the debug window,
+// and whole results frames and their presentation in full screen on it, on
+// whatever display SDL picks or SDL_VIDEODRIVER names (needs a display: run it
+// with scripts/with-xvfb.sh, or on a Wayland desktop; without one those parts
+// are skipped with a message).
 // The main loop itself never sleeps, so frames per second here is what the
 // loop would reach without the window system's part.
 
@@ -23,6 +25,7 @@
 
 #include "median_reporter.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -160,25 +163,55 @@ void BM_SceneShareOfAFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SceneShareOfAFrame)->ArgName("ppro")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_PresentFrameSdl(benchmark::State& state)
+bool HasDisplay()
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("no display: run under scripts/with-xvfb.sh for the SDL2 presentation");
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+std::string sdlDriver = "SDL2";
+
+// Frames on the SDL2 backend under a command line ("debug": the window;
+// "": full screen): whole results frames, or the presentation of one alone.
+void SdlFrames(benchmark::State& state, const char* commandLine, bool whole)
+{
+    if (!HasDisplay()) {
+        state.SkipWithError("no display: run under scripts/with-xvfb.sh or on a Wayland desktop");
         return;
     }
     SdlBackend sdl;
-    ProgramWorld world(&sdl, "debug", 0);
+    ProgramWorld world(&sdl, commandLine, 0);
     if (!world.ready()) {
         state.SkipWithError("PlatformInit failed on the SDL2 backend");
         return;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver())
+        sdlDriver = std::string("SDL2 ") + driver;
     drawnFlag = 1;
     OptPerfFrame(); // a real results frame to show
-    for (auto _ : state)
-        PresentFrame();
+    for (auto _ : state) {
+        if (whole) {
+            drawnFlag = 1;
+            OptPerfFrame();
+        } else {
+            PresentFrame();
+        }
+    }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_PresentFrameSdl(benchmark::State& state)
+{
+    SdlFrames(state, "debug", false);
+}
 BENCHMARK(BM_PresentFrameSdl)->Unit(benchmark::kMicrosecond);
+
+// Full screen, as the program runs: whole results frames (whole:1), or the
+// presentation of one alone (whole:0).
+void BM_FullScreenSdl(benchmark::State& state)
+{
+    SdlFrames(state, "", state.range(0) != 0);
+}
+BENCHMARK(BM_FullScreenSdl)->ArgName("whole")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // After the table: frames per second and the scene's share of a frame.
 class FrameReporter : public MedianReporter {
@@ -205,6 +238,11 @@ protected:
             Print("PresentFrame on SDL2 (debug window): %.1f us\n", *present);
         else
             Print("PresentFrame on SDL2: not measured (no display)\n");
+        const auto whole = Time("BM_FullScreenSdl/whole:1");
+        const auto present = Time("BM_FullScreenSdl/whole:0");
+        if (whole && present)
+            Print("Full screen on %s: %.0f results frames per second (%.1f us a frame), PresentFrame %.1f us\n",
+                  sdlDriver.c_str(), 1e6 / *whole, *whole, *present);
     }
 };
 

@@ -12,6 +12,17 @@ source "$(dirname "$0")/usage.inc"
 no_arguments "$@"
 source "$(dirname "$0")/release.inc"
 
+# The launcher's toolkit: FLTK 1.4 where the release has it (Debian 13; it
+# follows the desktop's scale and is a Wayland client of its own), else 1.3.
+# The two development packages exclude each other.
+fltk_dev=libfltk1.3-dev
+read_release || true
+case "${release_codename:-}" in
+  bookworm) ;;
+  trixie) fltk_dev=libfltk1.4-dev ;;
+  *) apt-cache show libfltk1.4-dev >/dev/null 2>&1 && fltk_dev=libfltk1.4-dev ;;
+esac
+
 PACKAGES=(
   # The build: compilers, CMake and pkg-config (FFmpeg is found through it).
   build-essential cmake pkg-config git
@@ -27,7 +38,7 @@ PACKAGES=(
   # The launcher's windows, and Xlib, which they call directly for window
   # manager hints and the keyboard focus. Debian's FLTK CMake files refer to
   # the fluid program, so find_package(FLTK) fails without it.
-  libfltk1.3-dev libx11-dev fluid
+  "$fltk_dev" libx11-dev fluid
   # The launcher's sound, with the data of OpenAL Soft's HRTF.
   libopenal-dev libopenal-data
   # A sound server as a desktop runs it, for the tests and benchmarks that
@@ -37,8 +48,9 @@ PACKAGES=(
   pipewire pipewire-bin libspa-0.2-modules wireplumber pipewire-pulse dbus-daemon pulseaudio-utils
   # The launcher's clip player.
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  # The performance test's display.
-  libsdl2-dev
+  # The performance test's display, and on Wayland the compositor's shared
+  # memory it shows its picture in.
+  libsdl2-dev libwayland-dev
   # The end-to-end tests: the X server (Xvfb), xdotool, xwininfo, xprop and
   # xdpyinfo (x11-utils), import, convert and compare (imagemagick), and the
   # ffmpeg and ffprobe commands the clip tests make and read clips with;
@@ -51,6 +63,12 @@ PACKAGES=(
   # Two monitors that SDL sees as two displays: an X server with the dummy
   # video driver, whose outputs xrandr (x11-xserver-utils) sets side by side.
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # The tests on a Wayland desktop: a headless sway with its Xwayland, wtype
+  # for keys, grim for pictures and xhost (x11-xserver-utils) to let root into
+  # the Xwayland of a compositor that runs as another user. SDL's Wayland
+  # windows load EGL (Mesa's, with its drivers), which its renderer also draws
+  # with.
+  sway xwayland wtype grim libegl1 libegl-mesa0 libgl1-mesa-dri
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);

@@ -2,7 +2,8 @@
 # The clip decoder and FFmpeg's libraries load when the first clip is opened,
 # not at start: from a copy of the package folder, the launcher maps its main
 # window, and then Demo1's grid in picture mode, with no FFmpeg library and
-# no clip plugin mapped and at most 40 shared libraries in all; a clip played
+# no clip plugin mapped and at most 40 shared libraries in all (60 with FLTK
+# 1.4, which draws with cairo and pango and speaks Wayland); a clip played
 # in clip mode maps the plugin from the package folder, beside the launcher,
 # and FFmpeg's libraries with it. Without the plugin, clip mode shows nothing, standard
 # error holds one line that says why (however many clips are tried), picture
@@ -24,7 +25,9 @@ mapped_libraries() {
   sed -nE 's/^([^ ]+ +){5}(\/.*\.so(\.[0-9]+)*)$/\2/p' "/proc/$pid/maps" | sort -u
 }
 # Fails when the program maps FFmpeg's libraries or the clip plugin, or more
-# than 40 shared libraries; prints the count.
+# than $most shared libraries; prints the count.
+most=40
+ldd "$app/korrindemo" | grep -q 'libfltk\.so\.1\.4' && most=60
 expect_no_clip_libraries() {  # when
   mapped_libraries >"$work/mapped"
   if grep -E '/(libav[a-z]*|libsw[a-z]*)\.so|/clip_decoder\.so$' "$work/mapped"; then
@@ -32,7 +35,8 @@ expect_no_clip_libraries() {  # when
   fi
   local count
   count=$(grep -c '' "$work/mapped")
-  [ "$count" -le 40 ] || { cat "$work/mapped" >&2; fail "$1 the launcher maps $count shared libraries, more than 40"; }
+  [ "$count" -le "$most" ] ||
+    { cat "$work/mapped" >&2; fail "$1 the launcher maps $count shared libraries, more than $most"; }
   echo "$1: $count shared libraries mapped, none of the clip libraries"
 }
 

@@ -18,6 +18,8 @@ mkdir -p "$stand_ins"
 for command in apt-get sudo; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$command" "$calls" >"$stand_ins/$command"
 done
+# No release it does not know has FLTK 1.4.
+printf '#!/bin/sh\nexit 100\n' >"$stand_ins/apt-cache"
 # Every package is missing, unless $work/installed exists.
 printf '#!/bin/sh\n[ -e "%s" ] && echo "install ok installed"\nexit 0\n' "$work/installed" >"$stand_ins/dpkg-query"
 chmod +x "$stand_ins"/*
@@ -52,13 +54,17 @@ trixie='PRETTY_NAME="Debian GNU/Linux 13 (trixie)"
 VERSION_ID="13"
 VERSION_CODENAME=trixie
 ID=debian'
+# Each known release, its name, and the launcher's toolkit it gets: FLTK 1.4
+# where the release has it.
 known=(
-  "$bookworm|Debian 12 \"bookworm\""
-  "$trixie|Debian 13 \"trixie\""
+  "$bookworm|Debian 12 \"bookworm\"|libfltk1.3-dev|libfltk1.4-dev"
+  "$trixie|Debian 13 \"trixie\"|libfltk1.4-dev|libfltk1.3-dev"
 )
 for case in "${known[@]}"; do
-  name=${case#*|}
+  IFS='|' read -r name fltk other <<<"${case#*|}"
   run_on "${case%%|*}"
+  grep -qw "$fltk" <<<"$installed" || fail "$name: no $fltk among $installed"
+  grep -qw "$other" <<<"$installed" && fail "$name: $other among $installed"
   [ "$status" = 0 ] || fail "$name: status $status: $err"
   [ "$out" = "deps.sh: installing $packages $name packages: $installed" ] ||
     fail "$name: the line is not the one expected: $out"

@@ -330,6 +330,7 @@ void DetachIf(Fl_Widget* widget)
         w->Detach();
 }
 
+#if FL_API_VERSION < 10400
 // Whether the only widgets of the group that must be drawn again are clip
 // controls (which draw inside their own box); their boxes are added to the
 // rectangle x0, y0 to x1, y1.
@@ -352,6 +353,7 @@ bool OnlyClipsDamaged(Fl_Group& group, int& x0, int& y0, int& x1, int& y1)
     }
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -381,9 +383,12 @@ public:
         form_ = nullptr;
     }
 
+#if FL_API_VERSION < 10400
     // A clip's next frame changes its control's box alone: that box is drawn
     // into the back buffer and copied to the window, where FLTK would copy
     // (or swap) the whole window. Anything else is drawn as FLTK does.
+    // FLTK 1.4 keeps its back buffer to itself (on X and on Wayland alike),
+    // and draws each frame as any other change.
     void flush() override
     {
         Fl_X* native = Fl_X::i(this);
@@ -414,6 +419,7 @@ public:
         XCopyArea(fl_display, native->other_xid, native->xid, fl_gc, x0, y0, static_cast<unsigned>(x1 - x0),
                   static_cast<unsigned>(y1 - y0), x0, y0);
     }
+#endif
 
     int handle(int event) override
     {

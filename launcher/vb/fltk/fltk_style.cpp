@@ -34,9 +34,15 @@ std::string Caption(std::string_view caption)
 
 void RegisterFonts()
 {
+#if FL_API_VERSION >= 10400
+    // FLTK 1.4 sets text with Pango: its font descriptions name the weight.
+    Fl::set_font(kSans, "Liberation Sans");
+    Fl::set_font(kSansBold, "Liberation Sans Bold");
+#else
     // Fontconfig names, with FLTK's leading style letter: ' ' plain, 'B' bold.
     Fl::set_font(kSans, " Liberation Sans");
     Fl::set_font(kSansBold, "BLiberation Sans");
+#endif
 }
 
 Fl_Font Font(std::string_view, bool bold)

@@ -12,8 +12,13 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/x.H>
 
+#if FL_API_VERSION >= 10400
+#include <wayland-client.h>
+#endif
+
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 namespace vb {
 
@@ -49,11 +54,39 @@ void AnimationCallback(void* data)
 
 }  // namespace
 
+#if FL_API_VERSION >= 10400
+// FLTK 1.4 makes its windows a Wayland client's where a compositor answers,
+// unless FLTK_BACKEND asks for X. Without a Wayland display named nothing is
+// tried: the Wayland library would complain on standard error about things
+// unrelated to the X display the launcher then uses.
+static bool WaylandAnswers()
+{
+    const char* backend = std::getenv("FLTK_BACKEND");
+    if (backend != nullptr && std::strcmp(backend, "x11") == 0)
+        return false;
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    if ((named == nullptr || named[0] == '\0') && (socket == nullptr || socket[0] == '\0'))
+        return false;
+    wl_display* probe = wl_display_connect(nullptr);
+    if (probe == nullptr)
+        return false;
+    wl_display_disconnect(probe);
+    return true;
+}
+#endif
+
 std::string OpenDisplay()
 {
     // FLTK ends the program with "Can't open display: " when its own attempt
     // fails, so a connection is tried first; FLTK then opens its own, with its
     // locale and error handlers set up before it.
+#if FL_API_VERSION >= 10400
+    if (WaylandAnswers()) {
+        fl_open_display();
+        return "";
+    }
+#endif
     Display* probe = XOpenDisplay(nullptr);
     if (probe == nullptr) {
         const char* name = std::getenv("DISPLAY");

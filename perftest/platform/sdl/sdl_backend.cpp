@@ -6,6 +6,7 @@
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_exits.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/wayland_buffers.h"
 #include "platform/system.h"
 #include "platform/win32.h"
 
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -124,6 +126,7 @@ SdlBackend::~SdlBackend()
     for (SDL_Joystick* j : joysticks_)
         if (j != nullptr)
             SDL_JoystickClose(j);
+    DropShowing();
     if (window_ != nullptr) {
         WindowGoing(window_);
         SDL_DestroyWindow(window_);
@@ -216,8 +219,15 @@ bool SdlBackend::CreateSystemWindow(const WindowCreation& c)
         DisplayBounds(PointerDisplay(0), &place);
     }
     window_ = SDL_CreateWindow(c.title, place.x, place.y, place.w, place.h, flags);
-    if (window_ == nullptr)
+    if (window_ == nullptr) {
+        CannotShow(SDL_GetError());
         return false;
+    }
+    if (!PrepareShowing()) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
     hwnd_ = c.hwnd;
     closePosted_ = false;
     if ((flags & SDL_WINDOW_SHOWN) != 0)
@@ -234,6 +244,7 @@ void SdlBackend::DestroySystemWindow(HWND hwnd)
         relativeMouse_ = false;
     }
     WindowGoing(window_);
+    DropShowing();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     hwnd_ = nullptr;
@@ -458,13 +469,89 @@ void SdlBackend::ShowScreen(const ScreenImage& image)
     Present();
 }
 
+// A window whose picture could not be shown would leave the test running
+// unseen, beyond the reach of Esc: every way of showing it is tried before
+// the window counts as made.
+bool SdlBackend::PrepareShowing()
+{
+    if (renderer_ != nullptr || wayland_ != nullptr || SDL_GetWindowSurface(window_) != nullptr)
+        return true;
+    const std::string surfaceError = SDL_GetError();
+    wayland_ = WaylandBuffers::Open(window_);
+    if (wayland_ != nullptr)
+        return true;
+    // The picture is drawn as fast as the test can; waiting for the display's
+    // refresh would measure the display instead.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_DEFAULT);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr)
+        return true;
+    CannotShow(surfaceError.empty() ? SDL_GetError() : surfaceError + "; " + SDL_GetError());
+    return false;
+}
+
+void SdlBackend::CannotShow(const std::string& why)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string line = std::string("KEST_W95 cannot show its picture with SDL's ") +
+                       (driver != nullptr ? driver : "unknown") + " video driver";
+    if (!why.empty())
+        line += ": " + why;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void SdlBackend::DropShowing()
+{
+    wayland_.reset();
+    if (texture_ != nullptr)
+        SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr)
+        SDL_DestroyRenderer(renderer_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    textureWidth_ = 0;
+    textureHeight_ = 0;
+}
+
 void SdlBackend::Present()
 {
     if (window_ == nullptr || picture_.empty())
         return;
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (target == nullptr)
+    if (wayland_ != nullptr) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (SDL_Surface* target = wayland_->Begin(w, h)) {
+            DrawPicture(target);
+            wayland_->Show();
+        }
         return;
+    }
+    if (renderer_ != nullptr) {
+        PresentThroughRenderer();
+        return;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) {
+        // The surface went away with a change of the window; another way of
+        // showing it takes over. Should none be had the test cannot be seen any
+        // more: the one line has been written, and the run ends at once,
+        // since nothing of the program may run on in the dark (a normal end
+        // would report its memory and hide the failure behind status 0).
+        if (!PrepareShowing()) {
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        if (renderer_ != nullptr || wayland_ != nullptr)
+            Present();
+        return;
+    }
+    DrawPicture(target);
+    SDL_UpdateWindowSurface(window_);
+}
+
+// The picture, placed, with black around it.
+void SdlBackend::DrawPicture(SDL_Surface* target)
+{
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture_.data(), pictureWidth_, pictureHeight_, 32,
                                                              pictureWidth_ * 4, SDL_PIXELFORMAT_RGB888);
     if (source == nullptr)
@@ -478,7 +565,30 @@ void SdlBackend::Present()
         SDL_BlitScaled(source, nullptr, target, &dst);
     }
     SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window_);
+}
+
+void SdlBackend::PresentThroughRenderer()
+{
+    if (texture_ == nullptr || textureWidth_ != pictureWidth_ || textureHeight_ != pictureHeight_) {
+        if (texture_ != nullptr)
+            SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, pictureWidth_,
+                                     pictureHeight_);
+        textureWidth_ = texture_ != nullptr ? pictureWidth_ : 0;
+        textureHeight_ = texture_ != nullptr ? pictureHeight_ : 0;
+        if (texture_ == nullptr)
+            return;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+        return;
+    SDL_UpdateTexture(texture_, nullptr, picture_.data(), pictureWidth_ * 4);
+    const PicturePlace p = PicturePlacement(w, h);
+    const SDL_Rect dst{p.x, p.y, p.width, p.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
 }
 
 // ---------------------------------------------------------------------------

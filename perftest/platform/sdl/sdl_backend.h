@@ -19,11 +19,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
 struct _SDL_Joystick;
 union SDL_Event;
+
+class WaylandBuffers;
 
 class SdlBackend final : public PlatformBackend {
 public:
@@ -80,7 +86,13 @@ private:
     _SDL_Joystick* OpenJoystick(UINT id);
     // Where the picture sits in the window.
     PicturePlace PicturePlacement(int outerWidth, int outerHeight) const;
+    bool PrepareShowing();
+    // One line on standard error: the window cannot be shown, and why.
+    void CannotShow(const std::string& why);
     void Present();
+    void DrawPicture(SDL_Surface* target);
+    void PresentThroughRenderer();
+    void DropShowing();
     void TranslateKey(const SDL_Event& event);
     void TranslateMouse(const SDL_Event& event);
     void TranslateWindowEvent(const SDL_Event& event);
@@ -97,6 +109,14 @@ private:
     bool joysticksStarted_ = false;
     bool installed_ = false;
     SDL_Window* window_ = nullptr;
+    // Where the window has no surface of its own, the picture goes to the
+    // compositor's shared memory on Wayland, and through SDL's renderer as a
+    // streaming texture of the picture's size elsewhere.
+    std::unique_ptr<WaylandBuffers> wayland_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
     HWND hwnd_ = nullptr;
     bool fullScreen_ = false;
     bool exclusive_ = false;
