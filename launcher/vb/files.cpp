@@ -1,7 +1,9 @@
 #include "vb/files.h"
 
+#include "vb/app.h"
 #include "vb/error.h"
 #include "vb/file_descriptor.h"
+#include "vb/package_file.h"
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
@@ -11,8 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -415,6 +419,61 @@ std::vector<uint8_t> detail::ReadFileContent(std::string_view path)
         }
     }
     Raise(err::PathFileAccess);
+}
+
+namespace {
+
+// Reads into `content` from `filled` on until it is full or the file ends;
+// the number of bytes it holds then.
+size_t ReadOn(int fd, std::vector<uint8_t>& content, size_t filled)
+{
+    while (filled < content.size()) {
+        const ssize_t n = pread(fd, content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Raise(err::PathFileAccess);
+        }
+        filled += static_cast<size_t>(n);
+    }
+    return filled;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed)
+{
+    BeforeService(Service::ReadFile);
+    return detail::ReadFileStart(path, head, needed);
+}
+
+std::vector<uint8_t> detail::ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed)
+{
+    const std::string mapped = MapPath(path);
+    struct stat st;
+    FileDescriptor fd = OpenRegularFileForReading(mapped, st);
+    if (!fd.valid())
+        RaiseForErrno(errno, err::FileNotFound);
+    // The buffers follow what is wanted and what the file holds, never what
+    // its size claims: a sparse or growing file costs only what is read.
+    std::vector<uint8_t> content(head);
+    content.resize(ReadOn(fd.get(), content, 0));
+    if (content.size() < head)
+        return content;  // the whole file
+    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(st.st_size, 0));
+    const uint64_t wanted = needed(content, size);
+    if (wanted > static_cast<uint64_t>(kMaxWholeFile))
+        Raise(err::OutOfMemory);
+    if (wanted <= content.size()) {
+        content.resize(static_cast<size_t>(wanted));
+        return content;
+    }
+    const size_t filled = content.size();
+    content.resize(static_cast<size_t>(std::min<uint64_t>(wanted, std::max<uint64_t>(size, filled))));
+    content.resize(ReadOn(fd.get(), content, filled));
+    return content;
 }
 
 }  // namespace vb

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,10 +58,24 @@ void FileCopy(std::string_view source, std::string_view destination);
 // size.
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
 
+// What a reader needs of a file whose first bytes say how long it may be:
+// given those bytes and the file's size when it was opened, how many bytes
+// from the file's start it can need in all.
+using NeededBytes = std::function<uint64_t(std::span<const uint8_t> start, uint64_t fileSize)>;
+
+// The start of a file, opened as ReadWholeFile opens it: first at most `head`
+// bytes, then, as `needed` says of them, up to that many bytes from the start
+// in all. A file longer than that is read no further, however long it claims
+// or is; a shorter one is read whole. The same errors as ReadWholeFile, 7 when
+// more than 1 GiB is needed.
+std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed);
+
 namespace detail {
 // ReadWholeFile without its fault-injection point, for other services that
 // read files (LoadPicture) and have their own.
 std::vector<uint8_t> ReadFileContent(std::string_view path);
+// The same for ReadFileStart.
+std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed);
 }  // namespace detail
 
 }  // namespace vb
