@@ -292,17 +292,21 @@ int64_t FileLen(std::string_view path)
     return static_cast<int64_t>(st.st_size);
 }
 
-void FileCopy(std::string_view source, std::string_view destination)
+namespace {
+
+// Runs a copy's work through the toolkit, off the window's thread.
+void AwaitCopy(const std::function<void()>& work)
 {
-    BeforeService(Service::FileCopy);
-    const std::string from = MapPath(source);
-    const std::string to = MapPath(destination);
+    if (Toolkit* toolkit = ActiveToolkit())
+        toolkit->Await(work);
+    else
+        work();
+}
 
-    struct stat fromStat;
-    FileDescriptor in = OpenRegularFileForReading(from, fromStat);
-    if (!in.valid())
-        RaiseForErrno(errno, err::FileNotFound);
-
+// The copy of an open regular source to a destination's mapped path; a
+// source that turns out longer than `limit` while it is read is refused (75).
+void CopyOpenFile(const FileDescriptor& in, const struct stat& fromStat, const std::string& to, int64_t limit)
+{
     struct stat toStat;
     if (stat(to.c_str(), &toStat) == 0) {
         if (!S_ISREG(toStat.st_mode) || access(to.c_str(), W_OK) != 0)
@@ -329,6 +333,7 @@ void FileCopy(std::string_view source, std::string_view destination)
     };
 
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[1 << 16]);
+    int64_t copied = 0;
     for (;;) {
         const ssize_t n = read(in.get(), buffer.get(), 1 << 16);
         if (n == 0)
@@ -338,6 +343,9 @@ void FileCopy(std::string_view source, std::string_view destination)
                 continue;
             discard(err::DeviceIO);
         }
+        copied += n;
+        if (copied > limit)
+            discard(err::PathFileAccess);
         if (!WriteAll(copy.fd.get(), buffer.get(), static_cast<size_t>(n)))
             discard(WriteErrorNumber(errno));
     }
@@ -368,6 +376,41 @@ void FileCopy(std::string_view source, std::string_view destination)
     }
     if (!SyncFolder(folder))
         Raise(err::DeviceIO);
+}
+
+}  // namespace
+
+void FileCopy(std::string_view source, std::string_view destination)
+{
+    BeforeService(Service::FileCopy);
+    const std::string from = MapPath(source);
+    const std::string to = MapPath(destination);
+    AwaitCopy([&] {
+        struct stat fromStat;
+        const FileDescriptor in = OpenRegularFileForReading(from, fromStat);
+        if (!in.valid())
+            RaiseForErrno(errno, err::FileNotFound);
+        CopyOpenFile(in, fromStat, to, std::numeric_limits<int64_t>::max());
+    });
+}
+
+void FileCopyFromPackage(std::string_view source, std::string_view destination, int64_t maxBytes)
+{
+    BeforeService(Service::FileCopy);
+    const std::string from = MapPath(source);
+    const std::string to = MapPath(destination);
+    const std::string package = App.Path;
+    AwaitCopy([&] {
+        std::optional<PackageFile> in = OpenInPackageForReading(package, from);
+        if (!in)
+            RaiseForErrno(errno, err::FileNotFound);
+        struct stat fromStat;
+        if (fstat(in->File.get(), &fromStat) != 0)
+            RaiseForErrno(errno, err::FileNotFound);
+        if (fromStat.st_size > maxBytes)
+            Raise(err::PathFileAccess);
+        CopyOpenFile(in->File, fromStat, to, maxBytes);
+    });
 }
 
 std::vector<uint8_t> ReadWholeFile(std::string_view path)

@@ -49,7 +49,16 @@ int64_t FileLen(std::string_view path);
 // under a name of its own ("NAME.copy-" and six letters) the next copy to
 // the same destination removes, but never the file of a copy another
 // launcher is still making (each copy holds a lock, flock, on its file).
+// The copy runs through the toolkit's Await: the window's thread never waits
+// on it.
 void FileCopy(std::string_view source, std::string_view destination);
+
+// FileCopy of a file of the package: the source must be a regular file in the
+// package folder (App.Path) or beneath it, after the package's link rules
+// (package_file.h: no link leads out of it), and hold at most maxBytes. Any
+// other source is refused before anything is made: 53 as a missing file, 75
+// when it is no regular file or larger. Everything else as FileCopy.
+void FileCopyFromPackage(std::string_view source, std::string_view destination, int64_t maxBytes);
 
 // The whole content of a file, opened for reading only and without waiting
 // (a missing file is never created). 53 when it is missing, 75 for anything

@@ -12,8 +12,11 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/x.H>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
+#include <thread>
 
 namespace vb {
 
@@ -45,6 +48,28 @@ void AnimationCallback(void* data)
     // rate; the frame may stop the clip, which removes this.
     Fl::repeat_timeout(Seconds(clip->FramePeriod()), AnimationCallback, clip);
     Dispatch([clip] { clip->NextFrame(); });
+}
+
+// While a service's work runs elsewhere the windows draw but take no
+// input: a click or key would run event procedures in the middle of the one
+// that waits, which the windows' code never expects.
+int SwallowInput(int event, Fl_Window* window)
+{
+    switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_KEYDOWN:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE:
+    case FL_PASTE:
+    case FL_CLOSE: return 1;
+    default: return Fl::handle_(event, window);
+    }
 }
 
 }  // namespace
@@ -129,6 +154,29 @@ void FltkToolkit::ProgramEnding()
 {
     Fl::remove_timeout(TimerCallback);
     Fl::remove_timeout(AnimationCallback);
+}
+
+void FltkToolkit::Await(const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        Fl::awake();
+    });
+    const Fl_Event_Dispatch saved = Fl::event_dispatch();
+    Fl::event_dispatch(SwallowInput);
+    while (!done)
+        Fl::wait();
+    Fl::event_dispatch(saved);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace vb
