@@ -1,11 +1,15 @@
 #include "vb/controls.h"
 
+#include "vb/app.h"
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
 
 namespace vb {
 
@@ -322,6 +326,27 @@ int64_t Animation::Repeats() const
     return player_ ? player_->Shown().repeats : 0;
 }
 
+namespace {
+
+// A clip in a codec the control does not play is refused with one line on
+// standard error (other bad clips fail quietly, as they always did); the same
+// line is not said twice in a row.
+void SayRefused(const std::string& path, const std::string& why)
+{
+    if (why.find(kNotAClipCodec) == std::string::npos)
+        return;
+    static std::mutex mutex;
+    static std::string last;
+    const std::string line = App.Title + ": " + path + ": " + why;
+    std::lock_guard lock(mutex);
+    if (line == last)
+        return;
+    last = line;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
 void Animation::Open(std::string_view file)
 {
     BeforeService(Service::AnimationOpen);
@@ -335,7 +360,8 @@ void Animation::Open(std::string_view file)
                                                                        : ClipPlayer::Mode::Inline;
     try {
         player_ = std::make_unique<ClipPlayer>(OpenClipFile(path), mode);
-    } catch (const ClipError&) {
+    } catch (const ClipError& e) {
+        SayRefused(path, e.what());
         Raise(err::InvalidFileFormat);
     }
     file_ = path;
