@@ -40,8 +40,9 @@ PACKAGES=(
   # the X Damage library, through which a test counts what a window redraws.
   # xvfb-run, the way to start the launcher where there is no display, needs
   # xauth, which xvfb only recommends. The performance test's full screen is
-  # also checked under a window manager, openbox.
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev
+  # also checked under a window manager, openbox. unshare (util-linux) hides
+  # /proc from the launcher in the test of how it finds its package folder.
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev util-linux
   # The Debian package (scripts/make-deb.sh) and its end-to-end test:
   # dpkg-shlibdeps and dpkg-parsechangelog (dpkg-dev), lintian,
   # desktop-file-validate (desktop-file-utils) and appstreamcli (appstream);
