@@ -358,12 +358,16 @@ void Animation::Open(std::string_view file)
     const Toolkit* toolkit = ActiveToolkit();
     const auto mode = toolkit && toolkit->DecodesClipsInBackground() ? ClipPlayer::Mode::Background
                                                                        : ClipPlayer::Mode::Inline;
+    // Opening reads the header and decodes the first frame: off the
+    // window's thread, which keeps drawing meanwhile.
+    std::unique_ptr<ClipPlayer> player;
     try {
-        player_ = std::make_unique<ClipPlayer>(OpenClipFile(path), mode);
+        Await([&] { player = std::make_unique<ClipPlayer>(OpenClipFile(path), mode); });
     } catch (const ClipError& e) {
         SayRefused(path, e.what());
         Raise(err::InvalidFileFormat);
     }
+    player_ = std::move(player);
     file_ = path;
     ShowFrame();
     PropertyChanged(Prop::AnimationState);

@@ -294,15 +294,6 @@ int64_t FileLen(std::string_view path)
 
 namespace {
 
-// Runs a copy's work through the toolkit, off the window's thread.
-void AwaitCopy(const std::function<void()>& work)
-{
-    if (Toolkit* toolkit = ActiveToolkit())
-        toolkit->Await(work);
-    else
-        work();
-}
-
 // The copy of an open regular source to a destination's mapped path; a
 // source that turns out longer than `limit` while it is read is refused (75).
 void CopyOpenFile(const FileDescriptor& in, const struct stat& fromStat, const std::string& to, int64_t limit)
@@ -385,7 +376,7 @@ void FileCopy(std::string_view source, std::string_view destination)
     BeforeService(Service::FileCopy);
     const std::string from = MapPath(source);
     const std::string to = MapPath(destination);
-    AwaitCopy([&] {
+    Await([&] {
         struct stat fromStat;
         const FileDescriptor in = OpenRegularFileForReading(from, fromStat);
         if (!in.valid())
@@ -400,7 +391,7 @@ void FileCopyFromPackage(std::string_view source, std::string_view destination, 
     const std::string from = MapPath(source);
     const std::string to = MapPath(destination);
     const std::string package = App.Path;
-    AwaitCopy([&] {
+    Await([&] {
         std::optional<PackageFile> in = OpenInPackageForReading(package, from);
         if (!in)
             RaiseForErrno(errno, err::FileNotFound);

@@ -80,6 +80,10 @@ Toolkit* ActiveToolkit();
 // The installed toolkit; raises a std::logic_error when there is none.
 Toolkit& CurrentToolkit();
 
+// Runs a service's work through the installed toolkit's Await (off the
+// window's thread with the real windows), or in place without a toolkit.
+void Await(const std::function<void()>& work);
+
 // Runs one event procedure as the toolkit's event loop does. End stops the
 // program; a vb::Error that reaches here is shown in a message box
 // ("Run-time error 'N':" CR LF CR LF description, titled with App.Title) and

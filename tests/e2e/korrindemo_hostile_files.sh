@@ -3,7 +3,8 @@
 # a user meets them in the real launcher: a grid picture followed by a
 # gigabyte; Demo3's waves each followed by a gigabyte, the last claiming
 # 256 MiB of samples; a control-panel applet far larger than the real one, or
-# a link out of the package. While each is met the window answers within
+# a link out of the package; the largest clip allowed, and one in H.264.
+# While each is met the window answers within
 # 100 ms every time (an expose it is sent is redrawn), the launcher reads at
 # most 64 MB and its peak memory grows by at most 100 MB (300 MB for the
 # waves). The picture still shows; the waves load their real samples and the
@@ -115,6 +116,25 @@ sleep 0.5
 measure "$demo1" 2 click 192 170
 check "a picture and a gigabyte" $((100 * 1024))
 shoot_until "$work/k3.png" 566 427 area_shows "$work/oskaro3.bmp" || fail "K3 does not show its picture"
+
+# --- Clips in the grid's clip mode: B1's an H.264 clip with a sound stream,
+# refused at once with one line; K3's the largest an uncompressed clip may
+# be (4096 x 2048, 24 MiB a frame), which opens and plays with the window
+# answering while its header and first frame are read.
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=4096x2048:rate=10 -frames:v 2 -c:v rawvideo \
+  -pix_fmt bgr24 "$app/Demo1/oskaro3.avi" || fail "ffmpeg could not make the large clip"
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=1920x1080:rate=10:duration=0.5 -f lavfi -i sine=duration=0.5 \
+  -map 0 -map 1 -c:v libx264 -c:a pcm_s16le "$app/Demo1/drimble1.avi" || fail "ffmpeg could not make the H.264 clip"
+click 280 388
+sleep 0.5
+: >"$work/log"
+measure "$demo1" 2 click 140 218
+check "an H.264 clip" $((100 * 1024))
+[ "$(cat "$work/log")" = "korrindemo: drimble1.avi: the clip's video is h264, not a codec of such clips (RLE, Video-1, Cinepak or uncompressed)" ] ||
+  fail "not the one line for the H.264 clip: $(cat "$work/log")"
+measure "$demo1" 3 click 192 170
+echo "the largest uncompressed clip: answered within $answer ms"
+[ "$answer" -le $most_answer_ms ] || fail "the largest uncompressed clip: the window took $answer ms to answer"
 click 36 388
 enter Main Demo1 566 427
 
