@@ -404,6 +404,28 @@ void FileCopyFromPackage(std::string_view source, std::string_view destination, 
     });
 }
 
+namespace {
+
+// Reads into `content` from `filled` on until it is full or the file ends;
+// the number of bytes it holds then.
+size_t ReadOn(int fd, std::vector<uint8_t>& content, size_t filled)
+{
+    while (filled < content.size()) {
+        const ssize_t n = pread(fd, content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Raise(err::PathFileAccess);
+        }
+        filled += static_cast<size_t>(n);
+    }
+    return filled;
+}
+
+}  // namespace
+
 std::vector<uint8_t> ReadWholeFile(std::string_view path)
 {
     BeforeService(Service::ReadFile);
@@ -428,18 +450,7 @@ std::vector<uint8_t> detail::ReadFileContent(std::string_view path)
         if (st.st_size > kMaxWholeFile)
             Raise(err::OutOfMemory);
         std::vector<uint8_t> content(static_cast<size_t>(st.st_size));
-        size_t filled = 0;
-        while (filled < content.size()) {
-            const ssize_t n = pread(fd.get(), content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
-            if (n == 0)
-                break;  // it shrank: what is there is the file
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                Raise(err::PathFileAccess);
-            }
-            filled += static_cast<size_t>(n);
-        }
+        const size_t filled = ReadOn(fd.get(), content, 0);  // less when it shrank
         uint8_t probe;
         ssize_t more;
         do {
@@ -454,28 +465,6 @@ std::vector<uint8_t> detail::ReadFileContent(std::string_view path)
     }
     Raise(err::PathFileAccess);
 }
-
-namespace {
-
-// Reads into `content` from `filled` on until it is full or the file ends;
-// the number of bytes it holds then.
-size_t ReadOn(int fd, std::vector<uint8_t>& content, size_t filled)
-{
-    while (filled < content.size()) {
-        const ssize_t n = pread(fd, content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Raise(err::PathFileAccess);
-        }
-        filled += static_cast<size_t>(n);
-    }
-    return filled;
-}
-
-}  // namespace
 
 std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed)
 {

@@ -93,18 +93,6 @@ TEST(LoadPicture, FailuresOfTheLoadingStep)
         EXPECT_EQ(ErrorNumberOf([&] { vb::LoadPicture(path); }), number) << path;
 }
 
-// The bytes this process has read so far (read and pread, from any file).
-uint64_t BytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
 // A file of the given bytes followed by a hole up to one gigabyte more: it
 // costs no disk, and reading it would cost a gigabyte.
 void WriteWithSparseTail(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -128,10 +116,10 @@ TEST(LoadPicture, AFileIsReadNoFurtherThanItsHeadersAllow)
             continue;
         const std::string path = dir / "picture.bmp";
         WriteWithSparseTail(path, c.file);
-        const uint64_t before = BytesRead();
+        const uint64_t before = vbtest::BytesRead();
         vb::Picture picture;
         EXPECT_EQ(ErrorNumberOf([&] { picture = vb::LoadPicture(path); }), 0) << c.name;
-        const uint64_t read = BytesRead() - before;
+        const uint64_t read = vbtest::BytesRead() - before;
         EXPECT_LE(read, kEnough) << c.name;
         ASSERT_FALSE(picture.IsEmpty()) << c.name;
         ASSERT_EQ(picture.Width(), c.width) << c.name;
@@ -149,9 +137,9 @@ TEST(LoadPicture, AFileIsReadNoFurtherThanItsHeadersAllow)
     for (const auto& [what, file] : {std::pair{"pixels half a gigabyte in", lateOffset}, std::pair{"too large", huge}}) {
         const std::string path = dir / "lying.bmp";
         WriteWithSparseTail(path, file);
-        const uint64_t before = BytesRead();
+        const uint64_t before = vbtest::BytesRead();
         EXPECT_EQ(ErrorNumberOf([&] { vb::LoadPicture(path); }), 481) << what;
-        EXPECT_LE(BytesRead() - before, kEnough) << what;
+        EXPECT_LE(vbtest::BytesRead() - before, kEnough) << what;
     }
 }
 

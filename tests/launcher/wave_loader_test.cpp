@@ -627,18 +627,6 @@ TEST_F(WaveLoaderTest, FourFilesClaimingHugeLengthsLoadInAFewMegabytesOnOpenAl)
     EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
 }
 
-// The bytes this process has read so far (read and pread, from any file).
-uint64_t BytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
-
 // Sample data above 64 MiB (the length's, as far as the file holds them) is
 // refused before any of it is read, with the creation's message for the
 // location asked for; up to that it loads. A file longer than its samples (a
@@ -671,9 +659,9 @@ TEST_F(WaveLoaderTest, SamplesAreBoundedAndAFileIsReadNoFurtherThanItsSamples)
             file[40 + k] = static_cast<uint8_t>(c.claimed >> (8 * k));
         vbtest::WriteFile(folder / "demo3a.wav", file);
         ASSERT_EQ(truncate((folder / "demo3a.wav").c_str(), static_cast<off_t>(file.size() + kHole)), 0);
-        const uint64_t before = BytesRead();
+        const uint64_t before = vbtest::BytesRead();
         const Outcome out = LoadNamed("demo3a.wav", c.flags);
-        const uint64_t read = BytesRead() - before;
+        const uint64_t read = vbtest::BytesRead() - before;
         ASSERT_FALSE(out.error) << c.what;
         EXPECT_EQ(out.result, c.result) << c.what;
         const std::vector<std::string> boxes = Messages();
