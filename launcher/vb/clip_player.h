@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -53,6 +54,9 @@ public:
     ClipPlayer& operator=(const ClipPlayer&) = delete;
 
     const ClipFrame& Shown() const { return shown_; }
+    // The shown frame's pixels, given up (Shown().rgba is empty after): a
+    // large frame is handed on rather than copied on the window's thread.
+    std::vector<uint8_t> TakeShownPixels() { return std::move(shown_.rgba); }
     std::chrono::microseconds FrameDuration() const { return frameDuration_; }
 
     // Starts making the next frame ready (the background thread).

@@ -436,8 +436,9 @@ void Animation::SyncPlayer()
 
 void Animation::ShowFrame()
 {
+    // Each frame is shown once: its pixels become the picture.
     const ClipFrame& shown = player_->Shown();
-    frame_ = vb::Picture::FromRgba(shown.width, shown.height, shown.rgba);
+    frame_ = vb::Picture::FromRgba(shown.width, shown.height, player_->TakeShownPixels());
     ComposeArea();
 }
 
