@@ -72,9 +72,25 @@ run() {  # what, command...
   if grep -q foreign "$work/ran" 2>/dev/null; then fail "$what: the current folder's setup started"; fi
 }
 
-# Hides /proc behind an empty file system in a mount namespace of its own (a
-# user namespace too, so that an ordinary user may do it).
-no_proc=(unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$@"' sh)
+# Hides /proc behind an empty file system in a mount namespace of its own: in
+# a user namespace too, so that an ordinary user may do it; root alone where
+# no user namespace may be made (inside a chroot, as the release check runs
+# the tests). Where neither can be made, the cases without /proc are left out.
+hide_proc='mount -t tmpfs none /proc && exec "$@"'
+if unshare -rm sh -c "$hide_proc" sh true 2>/dev/null; then
+  no_proc=(unshare -rm sh -c "$hide_proc" sh)
+elif unshare -m sh -c "$hide_proc" sh true 2>/dev/null; then
+  no_proc=(unshare -m sh -c "$hide_proc" sh)
+else
+  no_proc=()
+  echo "korrindemo_own_folder: no mount namespace can be made here; the cases without /proc are left out"
+fi
+without_proc() {  # what, command...: run as run does, without /proc, when it can be
+  local what=$1
+  shift
+  [ ${#no_proc[@]} -gt 0 ] || return 1
+  run "$what" "${no_proc[@]}" "$@"
+}
 
 expect_package_setup() {  # what
   [ "$(cat "$work/ran" 2>/dev/null)" = package ] || fail "$1: the package's setup did not start"
@@ -82,17 +98,16 @@ expect_package_setup() {  # what
   echo "$1: the package's own setup started"
 }
 
-run "without /proc" "${no_proc[@]}" "$app/korrindemo"
-expect_package_setup "without /proc"
+without_proc "without /proc" "$app/korrindemo" && expect_package_setup "without /proc"
 
 run "at a long path" "$work/short/deeper/korrindemo"
 expect_package_setup "at a long path"
 
-run "at a long path without /proc" "${no_proc[@]}" "$work/short/deeper/korrindemo"
-expect_package_setup "at a long path without /proc"
+without_proc "at a long path without /proc" "$work/short/deeper/korrindemo" &&
+  expect_package_setup "at a long path without /proc"
 
-run "by a relative name without /proc" "${no_proc[@]}" sh -c 'cd "$1" && exec ./korrindemo' sh "$app"
-expect_package_setup "by a relative name without /proc"
+without_proc "by a relative name without /proc" sh -c 'cd "$1" && exec ./korrindemo' sh "$app" &&
+  expect_package_setup "by a relative name without /proc"
 
 # Started by the dynamic loader, the kernel's name is the loader's file; the
 # name the program was started by is still its own.
@@ -100,8 +115,8 @@ loader=$(readelf -l "$app/korrindemo" | sed -n 's/.*program interpreter: \(.*\)\
 [ -x "$loader" ] || fail "no program interpreter found"
 run "through the loader" "$loader" "$app/korrindemo"
 expect_package_setup "through the loader"
-run "through the loader without /proc" "${no_proc[@]}" "$loader" "$app/korrindemo"
-expect_package_setup "through the loader without /proc"
+without_proc "through the loader without /proc" "$loader" "$app/korrindemo" &&
+  expect_package_setup "through the loader without /proc"
 
 # The program's file deleted since it started (run through the descriptor
 # that still holds it): nothing leads to it any more, so nothing may start,
