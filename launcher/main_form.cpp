@@ -16,6 +16,11 @@ namespace {
 
 using vb::vbCr;
 
+// The most the control-panel applet the install button copies may hold. The
+// era's applet is well under a megabyte; anything far larger is not it, and
+// would only fill the disk.
+constexpr int64_t kMaxAppletBytes = int64_t{16} << 20;
+
 // A demo button's three caption lines. The first three name their
 // comparison with two blanks before "vs.".
 struct DemoCaption {
@@ -198,7 +203,7 @@ void Main::cmdInstall_Click()
     skip.Step([&] { n = vb::FileLen(dst); });
     if (skip.Condition([&] { return n == 0; })) {
         skip.Step([&] { vb::ChDir(Tag + "directx"); });
-        skip.Step([&] { vb::FileCopy(src, dst); });
+        skip.Step([&] { vb::FileCopyFromPackage(src, dst, kMaxAppletBytes); });
     }
     skip.Step([&] { vb::ChDir(Tag + "directx"); });
     skip.Step([] { vb::Shell("dxsetup", vb::vbNormalFocus); });

@@ -124,6 +124,15 @@ namespace {
 constexpr ds::DWORD kWaveBufferControls =
     ds::DSBCAPS_CTRLFREQUENCY + ds::DSBCAPS_GLOBALFOCUS + ds::DSBCAPS_CTRLVOLUME + ds::DSBCAPS_STATIC;
 
+// The most sample bytes a wave may hold: 64 MiB, six minutes of 44.1 kHz
+// 16-bit stereo. The package's sounds are loops of a few seconds (under
+// 300 KB each), and four sources of this size already cost a few hundred
+// megabytes between the file image, the buffer and the device's copy.
+constexpr ds::DWORD kMaxWaveSamples = 64u << 20;
+// Every byte the tag search and the length can reach lies before this: the
+// 16-bit positions end at 32767.
+constexpr size_t kWaveHeadBytes = 40 * 1024;
+
 // The loader counts positions in a 16-bit signed integer: a step past 32767
 // overflows (6), which is why tags beyond about 32 KB are never reached.
 int16_t Advance(int16_t position, int by)
@@ -241,27 +250,22 @@ void FillWaveBuffer(ds::IDirectSoundBuffer& buffer, const WaveImage& image, int1
     buffer.Unlock(ptr1, len1, ptr2, len2);
 }
 
-}  // namespace
+// What the tag search finds: the format record, the data tag's position and
+// the data length.
+struct WaveLayout {
+    ds::WAVEFORMATEX format{};
+    int16_t dataTag = 0;
+    ds::DWORD length = 0;
+};
 
-std::optional<int16_t> LoadWaveBuffer(const std::string& FileName, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
-                                      int32_t Flags)
+WaveLayout FindWaveLayout(const WaveImage& image)
 {
-    // Opened for reading only: a missing file fails here and is not created.
-    const std::vector<uint8_t> bytes = vb::ReadWholeFile(FileName);
-    return LoadWaveImage(bytes, Buffer, Flags);
-}
-
-std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
-                                     int32_t Flags)
-{
-    const WaveImage image(bytes);
-
+    WaveLayout layout;
     // The format: 18 bytes, eight after the first "fmt" of the file.
     int16_t p = 1;
     while (!image.TagAt(p, "fmt"))
         p = Advance(p, 1);
-    ds::WAVEFORMATEX format{};
-    image.CopyOutOfImage(&format, sizeof format, Advance(p, 8), 0);
+    image.CopyOutOfImage(&layout.format, sizeof layout.format, Advance(p, 8), 0);
 
     // The samples: after the first "data" from the format tag on, their
     // length in the four bytes before them.
@@ -269,15 +273,83 @@ std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared
         p = Advance(p, 1);
     uint8_t lengthBytes[4];
     image.CopyOutOfImage(lengthBytes, sizeof lengthBytes, Advance(p, 4), 0);
-    const ds::DWORD length = static_cast<ds::DWORD>(lengthBytes[0]) | (static_cast<ds::DWORD>(lengthBytes[1]) << 8) |
-                             (static_cast<ds::DWORD>(lengthBytes[2]) << 16) |
-                             (static_cast<ds::DWORD>(lengthBytes[3]) << 24);
+    layout.dataTag = p;
+    layout.length = static_cast<ds::DWORD>(lengthBytes[0]) | (static_cast<ds::DWORD>(lengthBytes[1]) << 8) |
+                    (static_cast<ds::DWORD>(lengthBytes[2]) << 16) | (static_cast<ds::DWORD>(lengthBytes[3]) << 24);
+    return layout;
+}
+
+// The sample bytes a file of this size holds for its data length: no more
+// than its length says, nor than there are after the length.
+uint64_t SamplesHeld(const WaveLayout& layout, uint64_t fileSize)
+{
+    const uint64_t samplesAt = static_cast<uint64_t>(layout.dataTag) - 1 + 8;
+    return std::min<uint64_t>(layout.length, fileSize > samplesAt ? fileSize - samplesAt : 0);
+}
+
+// How much of a wave file the loader can need, from its first kWaveHeadBytes:
+// up to the end of the samples it holds, and none of them when they are more
+// than it takes. When the search fails on these bytes it fails the same way
+// on the whole file, so nothing more is read.
+uint64_t WaveNeeds(std::span<const uint8_t> start, uint64_t fileSize)
+{
+    try {
+        const WaveLayout layout = FindWaveLayout(WaveImage(start));
+        const uint64_t samples = SamplesHeld(layout, fileSize);
+        return static_cast<uint64_t>(layout.dataTag) - 1 + 8 + (samples <= kMaxWaveSamples ? samples : 0);
+    } catch (const vb::Error&) {
+        return start.size();
+    }
+}
+
+std::optional<int16_t> LoadWave(std::span<const uint8_t> bytes, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                int32_t Flags, uint64_t fileSize);
+
+}  // namespace
+
+std::optional<int16_t> LoadWaveBuffer(const std::string& FileName, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                      int32_t Flags)
+{
+    // Opened for reading only: a missing file fails here and is not created.
+    // Read up to the end of the samples and no further, however long the
+    // file is or claims to be.
+    uint64_t fileSize = 0;
+    const std::vector<uint8_t> bytes =
+        vb::ReadFileStart(FileName, kWaveHeadBytes, [&](std::span<const uint8_t> start, uint64_t size) {
+            fileSize = size;
+            return WaveNeeds(start, size);
+        });
+    return LoadWave(bytes, Buffer, Flags, std::max<uint64_t>(fileSize, bytes.size()));
+}
+
+std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                     int32_t Flags)
+{
+    return LoadWave(bytes, Buffer, Flags, bytes.size());
+}
+
+namespace {
+
+// The steps after the read, for an image of the first bytes of a file of
+// fileSize bytes.
+std::optional<int16_t> LoadWave(std::span<const uint8_t> bytes, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
+                                int32_t Flags, uint64_t fileSize)
+{
+    const WaveImage image(bytes);
+    const WaveLayout layout = FindWaveLayout(image);
+    ds::WAVEFORMATEX format = layout.format;
+    const int16_t p = layout.dataTag;
+    const ds::DWORD length = layout.length;
+    // More samples than any sound of the demonstration comes near: the
+    // device refuses such a buffer, as it would one it has no memory for.
+    // None of them was read.
+    const bool tooLong = SamplesHeld(layout, fileSize) > kMaxWaveSamples;
     // A length that runs past the end of the file would have the device set
     // aside up to 256 MiB (several times that in software) for a few bytes:
     // the buffer holds the samples that are there and no more.
     const uint64_t present = image.BytesFrom(static_cast<int64_t>(p) + 8);
     const ds::DWORD bufferBytes = static_cast<ds::DWORD>(std::min<uint64_t>(length, present));
-    if (length != 0 && bufferBytes == 0)
+    if (!tooLong && length != 0 && bufferBytes == 0)
         return Failed("Secondary Buffer Lock Error (", vb::Error(vb::err::SubscriptOutOfRange), -3);
 
     ds::DSBUFFERDESC description{};
@@ -295,7 +367,11 @@ std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared
     else if ((static_cast<ds::DWORD>(Flags) & ds::DSBCAPS_LOCSOFTWARE) != 0)
         result = 2;
 
-    auto create = [&] { DSCheck(Object(gDirectSound).CreateSoundBuffer(&description, Buffer, nullptr)); };
+    auto create = [&] {
+        if (tooLong)
+            vb::Raise(vb::err::OutOfMemory);
+        DSCheck(Object(gDirectSound).CreateSoundBuffer(&description, Buffer, nullptr));
+    };
     if (std::optional<vb::Error> refused = Attempt(create)) {
         if ((description.dwFlags & ds::DSBCAPS_LOCHARDWARE) == 0)
             return Failed("Error creating secondary buffer (", *refused, -1);
@@ -312,6 +388,8 @@ std::optional<int16_t> LoadWaveImage(std::span<const uint8_t> bytes, std::shared
         return Failed("Secondary Buffer Lock Error (", *unfilled, -3);
     return result;
 }
+
+}  // namespace
 
 void SetPrimaryFormat(const int32_t& Rate, const int16_t& Bits, const int16_t& Channels)
 {

@@ -79,7 +79,11 @@ void ApplySpeakerConfig(int32_t Config);
 // bytes. The buffer is sized to the sample bytes the file holds: a data length
 // past the end of the file loads the samples that are there (never more
 // memory than the file's own bytes), and one with no sample byte after it at
-// all gives -3 with no buffer made.
+// all gives -3 with no buffer made. A data length above 64 MiB, more than any
+// sound of the demonstration comes near, is refused as a buffer the device
+// has no memory for (7: -1, or -2 after the retry, each with its message),
+// and none of its samples is read. The file is read up to the end of its
+// samples and no further, however long it is.
 std::optional<int16_t> LoadWaveBuffer(const std::string& FileName, std::shared_ptr<ds::IDirectSoundBuffer>& Buffer,
                                       int32_t Flags);
 

@@ -58,8 +58,10 @@ PACKAGES=(
   # xvfb-run, the way to start the launcher where there is no display, needs
   # xauth, which xvfb only recommends. The performance test's full screen is
   # also checked under a window manager, openbox. setxkbmap (x11-xkb-utils)
-  # sets the keyboard layouts the access keys are tried on.
-  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev x11-xkb-utils
+  # sets the keyboard layouts the access keys are tried on. unshare
+  # (util-linux) hides /proc from the launcher in the test of how it finds its
+  # package folder.
+  xvfb xauth xdotool x11-utils imagemagick ffmpeg openbox libxdamage-dev x11-xkb-utils util-linux
   # Two monitors that SDL sees as two displays: an X server with the dummy
   # video driver, whose outputs xrandr (x11-xserver-utils) sets side by side.
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils

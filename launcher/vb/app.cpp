@@ -2,6 +2,7 @@
 
 #include "vb/error.h"
 #include "vb/paths.h"
+#include "vb/program_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,27 +17,33 @@ namespace vb {
 
 AppObject::AppObject() : Path(ProgramFolder()) {}
 
+namespace {
+
+// Found once, at the first call (App's construction, before main runs): a
+// relative start name means the folder current at start.
+const ProgramFolderSearch& Search()
+{
+    static const ProgramFolderSearch search = FindProgramFolder();
+    return search;
+}
+
+}  // namespace
+
 std::string ProgramFolder()
 {
     if (std::optional<std::string> folder = ExecutableFolder())
         return *folder;
-    char* cwd = getcwd(nullptr, 0);
-    std::string here = cwd ? cwd : "/";
-    std::free(cwd);
-    return here;
+    return std::string(kUnknownPackageFolder);
 }
 
 std::optional<std::string> ExecutableFolder()
 {
-    std::string buffer(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
-        return std::nullopt;
-    buffer.resize(static_cast<size_t>(n));
-    const size_t slash = buffer.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return buffer.substr(0, slash);
+    return Search().Folder;
+}
+
+std::string ProgramFolderProblem()
+{
+    return Search().Problem;
 }
 
 std::vector<std::string> MissingFolders(std::string_view packageFolder, std::span<const std::string_view> folders)
@@ -81,6 +88,10 @@ std::string MissingFoldersLine(std::string_view program, std::string_view packag
 
 void ReportMissingPackageFolders(std::span<const std::string_view> folders)
 {
+    if (const std::string problem = ProgramFolderProblem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s; nothing of the package will be started\n", App.Title.c_str(), problem.c_str());
+        return;
+    }
     const std::string line = MissingFoldersLine(App.Title, App.Path, MissingFolders(App.Path, folders));
     if (!line.empty())
         std::fprintf(stderr, "%s\n", line.c_str());

@@ -29,11 +29,18 @@ struct AppObject {
 
 inline AppObject App;
 
-// The folder holding the running program (from /proc/self/exe), in App.Path's
-// form; the current folder when /proc/self/exe cannot be read.
+// App.Path when the program cannot find its own file (program_folder.h): a
+// path beneath a device, where nothing is or can be made, so that every file
+// and program of the package is simply missing. Never the current folder.
+inline constexpr std::string_view kUnknownPackageFolder = "/dev/null/korrindemo package folder unknown";
+
+// The folder holding the running program, in App.Path's form, found once
+// (program_folder.h); kUnknownPackageFolder when it cannot be found.
 std::string ProgramFolder();
-// The same, but nothing when /proc/self/exe cannot be read.
+// The same, but nothing when it cannot be found.
 std::optional<std::string> ExecutableFolder();
+// Why it cannot be found, "" when it was.
+std::string ProgramFolderProblem();
 
 // The folders of a package folder that are not there as folders, in the
 // order asked for. Each name is resolved as the file services resolve it
@@ -47,7 +54,8 @@ std::string MissingFoldersLine(std::string_view program, std::string_view packag
                                const std::vector<std::string>& missing);
 
 // Looks for the folders in App.Path and prints that line, when there is one,
-// on standard error. A program copied out of its package still opens its
+// on standard error; when the program could not find its own folder, prints
+// that instead, and that nothing of the package will be started. A program copied out of its package still opens its
 // windows, but every one that reads the package's data would quietly do
 // nothing; this says why, once, at start.
 void ReportMissingPackageFolders(std::span<const std::string_view> folders);

@@ -16,6 +16,11 @@ constexpr uint32_t kRle4 = 2;
 constexpr uint32_t kBitFields = 3;
 
 constexpr size_t kFileHeaderSize = 14;
+// Where the pixel data may begin at the latest: after the longest headers,
+// bit-field masks and palette (kHeadBytes), and a colour profile a writer may
+// put before the pixels (such profiles run to a few kilobytes; 1 MiB is far
+// above any).
+constexpr uint64_t kMaxPixelOffset = kHeadBytes + (uint64_t{1} << 20);
 
 struct Malformed {
     const char* why;
@@ -100,7 +105,9 @@ struct Header {
     Channel red, green, blue, alpha;
 };
 
-Header ReadHeader(const Bytes& file, const Limits& limits)
+// The file header and the info header's size, depth and compression, with
+// their checks: what the rest of the file can need follows from these.
+Header ReadGeometry(const Bytes& file, const Limits& limits)
 {
     if (file.size() < kFileHeaderSize + 4 || file.U8(0) != 'B' || file.U8(1) != 'M')
         Fail("not a bitmap file");
@@ -114,15 +121,11 @@ Header ReadHeader(const Bytes& file, const Limits& limits)
         Fail("info header cut off");
 
     int planes = 0;
-    uint32_t colorsUsed = 0;
-    size_t entrySize = 4;
-    uint64_t paletteOffset = kFileHeaderSize + size;
     if (size == 12) {
         h.width = file.U16(18);
         h.height = file.U16(20);
         planes = file.U16(22);
         h.bitCount = file.U16(24);
-        entrySize = 3;
         if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 24)
             Fail("bit count not allowed with the core header");
     } else {
@@ -135,7 +138,6 @@ Header ReadHeader(const Bytes& file, const Limits& limits)
         planes = file.U16(26);
         h.bitCount = file.U16(28);
         h.compression = file.U32(30);
-        colorsUsed = file.U32(46);
     }
 
     if (planes != 1)
@@ -166,6 +168,17 @@ Header ReadHeader(const Bytes& file, const Limits& limits)
     }
     if (h.topDown && (h.compression == kRle8 || h.compression == kRle4))
         Fail("top-down RLE picture");
+    return h;
+}
+
+Header ReadHeader(const Bytes& file, const Limits& limits)
+{
+    Header h = ReadGeometry(file, limits);
+    const uint32_t size = h.headerSize;
+    const int bits = h.bitCount;
+    const uint32_t colorsUsed = size == 12 ? 0 : file.U32(46);
+    const size_t entrySize = size == 12 ? 3 : 4;
+    uint64_t paletteOffset = kFileHeaderSize + size;
 
     if (h.compression == kBitFields) {
         uint64_t masks = kFileHeaderSize + 40;
@@ -349,6 +362,29 @@ Image DecodeRle(const Bytes& file, const Header& h)
 }
 
 }  // namespace
+
+uint64_t NeededSize(std::span<const uint8_t> start, const Limits& limits)
+{
+    try {
+        const Header h = ReadGeometry(Bytes(start), limits);
+        if (h.pixelOffset > kMaxPixelOffset)
+            return start.size();  // refused all the same: nothing more to read
+        const uint64_t width = static_cast<uint64_t>(h.width);
+        const uint64_t height = static_cast<uint64_t>(h.height);
+        uint64_t data = 0;
+        if (h.compression == kRle8 || h.compression == kRle4) {
+            // The longest stream a writer makes: a command of up to four
+            // bytes (a one-pixel run, a one-pixel delta) for every pixel, an
+            // end of line for every row and the end of the picture.
+            data = 4 * width * height + 2 * height + 2;
+        } else {
+            data = (width * static_cast<uint64_t>(h.bitCount) + 31) / 32 * 4 * height;
+        }
+        return h.pixelOffset + data;
+    } catch (const Malformed&) {
+        return start.size();
+    }
+}
 
 std::optional<Image> Decode(std::span<const uint8_t> data, std::string* why, const Limits& limits)
 {

@@ -44,6 +44,18 @@ struct Limits {
     int64_t MaxPixels = int64_t{1} << 24;
 };
 
+// How many bytes of a bitmap file's start hold its headers, bit-field masks
+// and a full palette at the most.
+constexpr size_t kHeadBytes = 14 + 124 + 12 + 256 * 4;
+
+// How many bytes from a bitmap file's start its picture can need, from the
+// file's first kHeadBytes (or all of a shorter file): where its pixel data
+// begins, and the most its size, depth and compression can take from there.
+// A file that is malformed already in those bytes, or whose pixel data would
+// begin implausibly late, needs no more than them; Decode then refuses it.
+// No picture within the limits can need more than about 65 MiB.
+uint64_t NeededSize(std::span<const uint8_t> start, const Limits& limits = {});
+
 // The picture in a bitmap file, or nothing when the file is malformed (with
 // the reason in *why when given).
 std::optional<Image> Decode(std::span<const uint8_t> file, std::string* why = nullptr, const Limits& limits = {});

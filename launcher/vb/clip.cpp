@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
@@ -18,7 +19,9 @@ extern "C" {
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace vb {
 
@@ -36,6 +39,31 @@ constexpr int kMaxChunksWalked = 1024;
 // Rows of the conversion's scratch frame start on this boundary and the
 // frame has this much to spare: FFmpeg's converters write whole vectors.
 constexpr int kScratchAlign = 64;
+
+// The video codecs clips of this kind were made with, and the only decoders
+// FFmpeg may open for a clip, while it learns the streams as well as for the
+// frames shown: run-length 8 and 4 bits, Video-1 (CRAM), Cinepak and
+// uncompressed frames. Their frames are as large as the clip's header says;
+// a modern codec's frames may be any size its bitstream gives, whatever the
+// header claims.
+constexpr AVCodecID kClipCodecs[] = {AV_CODEC_ID_MSRLE, AV_CODEC_ID_MSVIDEO1, AV_CODEC_ID_CINEPAK, AV_CODEC_ID_RAWVIDEO};
+constexpr const char* kClipCodecNames = "msrle,msvideo1,cinepak,rawvideo";
+
+bool IsClipCodec(AVCodecID id)
+{
+    return std::find(std::begin(kClipCodecs), std::end(kClipCodecs), id) != std::end(kClipCodecs);
+}
+
+// What every decoder FFmpeg opens for a clip is held to: one thread, the
+// clip codecs alone, and no frame beyond the clip's limits.
+AVDictionary* DecoderOptions()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "threads", "1", 0);
+    av_dict_set(&options, "codec_whitelist", kClipCodecNames, 0);
+    av_dict_set_int(&options, "max_pixels", kMaxClipPixels, 0);
+    return options;
+}
 
 // FFmpeg's log is silenced, and no block it allocates may be larger than a
 // clip can need: a chunk that claims gigabytes is refused, not allocated.
@@ -367,9 +395,35 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
     s->format->pb = s->io;
     // Only the AVI reader: a file FFmpeg would take for something else is
     // not a clip. On failure FFmpeg frees the context (not our reader).
+    s->format->codec_whitelist = av_strdup(kClipCodecNames);
     source_->allowance = kMaxHeaderBytes;
     if (avformat_open_input(&s->format, nullptr, av_find_input_format("avi"), nullptr) < 0)
         throw ClipError("not an AVI file");
+    // The stream shown: the first video stream in a clip codec, of a size
+    // within the limits, chosen from the headers before any frame is
+    // decoded. FFmpeg learns nothing of the others: they are never read.
+    s->index = -1;
+    const AVCodecParameters* refused = nullptr;
+    for (unsigned i = 0; i < s->format->nb_streams; ++i) {
+        const AVCodecParameters* p = s->format->streams[i]->codecpar;
+        if (p->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        if (s->index < 0 && IsClipCodec(p->codec_id) && SizeAllowed(p->width, p->height))
+            s->index = static_cast<int>(i);
+        else if (!refused)
+            refused = p;
+    }
+    for (unsigned i = 0; i < s->format->nb_streams; ++i)
+        if (static_cast<int>(i) != s->index)
+            s->format->streams[i]->discard = AVDISCARD_ALL;
+    if (s->index < 0) {
+        if (!refused)
+            throw ClipError("the AVI file holds no video");
+        if (!IsClipCodec(refused->codec_id))
+            throw ClipError(std::string("the clip's video is ") + avcodec_get_name(refused->codec_id) + ", " +
+                            std::string(kNotAClipCodec) + " (RLE, Video-1, Cinepak or uncompressed)");
+        throw ClipError("the clip's frame size is out of range");
+    }
     // The index as the file gives it: reading packets adds to it.
     std::vector<int64_t> indexEnds;
     for (unsigned i = 0; i < s->format->nb_streams; ++i) {
@@ -387,18 +441,21 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
             maxBytesWithoutFrame_ = std::max(maxBytesWithoutFrame_, BytesWithoutFrame(p->width, p->height));
     }
     source_->allowance = kMaxHeaderBytes + maxBytesWithoutFrame_;
-    if (avformat_find_stream_info(s->format, nullptr) < 0)
-        throw ClipError("the AVI file's streams cannot be read");
+    {
+        std::vector<AVDictionary*> options(s->format->nb_streams, nullptr);
+        for (AVDictionary*& o : options)
+            o = DecoderOptions();
+        const int found = avformat_find_stream_info(s->format, options.data());
+        for (AVDictionary*& o : options)
+            av_dict_free(&o);
+        if (found < 0)
+            throw ClipError("the AVI file's streams cannot be read");
+    }
 
-    const AVCodec* decoder = nullptr;
-    s->index = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (s->index < 0 || !decoder)
-        throw ClipError(s->index == AVERROR_DECODER_NOT_FOUND ? "no decoder for the clip's video"
-                                                              : "the AVI file holds no video");
-    for (unsigned i = 0; i < s->format->nb_streams; ++i)
-        if (static_cast<int>(i) != s->index)
-            s->format->streams[i]->discard = AVDISCARD_ALL;
     const AVStream* video = s->format->streams[s->index];
+    const AVCodec* decoder = avcodec_find_decoder(video->codecpar->codec_id);
+    if (!decoder)
+        throw ClipError("no decoder for the clip's video");
     if (static_cast<size_t>(s->index) < indexEnds.size())
         s->lastTimestamp = indexEnds[static_cast<size_t>(s->index)];
     s->headerFrames = video->nb_frames;
@@ -411,9 +468,10 @@ void ClipDecoder::OpenStreamReadingTo(int64_t end)
     if (avcodec_parameters_to_context(s->codec, video->codecpar) < 0)
         throw ClipError("the clip's video cannot be decoded");
     // One thread, the caller's: frames are small.
-    s->codec->thread_count = 1;
-    s->codec->max_pixels = kMaxClipPixels;
-    if (avcodec_open2(s->codec, decoder, nullptr) < 0)
+    AVDictionary* options = DecoderOptions();
+    const int opened = avcodec_open2(s->codec, decoder, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         throw ClipError("the clip's video cannot be decoded");
     s->frame = av_frame_alloc();
     s->packet = av_packet_alloc();

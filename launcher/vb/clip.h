@@ -38,6 +38,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vb {
@@ -62,6 +63,10 @@ inline constexpr size_t kMaxFfmpegBlock = 2 * 4 * static_cast<size_t>(kMaxClipPi
 inline constexpr int64_t kMaxKeptBytes = 32LL << 20;
 
 // Why a clip could not be opened, in words.
+// What the reason a clip is refused for says when its codec is not one of
+// such clips: the control says that reason aloud.
+inline constexpr std::string_view kNotAClipCodec = "not a codec of such clips";
+
 class ClipError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -50,7 +50,7 @@ std::string OwnPackageFolder()
 {
     if (std::optional<std::string> folder = ExecutableFolder())
         return *folder;
-    throw ClipError("the program's own folder cannot be found (/proc/self/exe cannot be read)");
+    throw ClipError("the program's own folder cannot be found: " + ProgramFolderProblem());
 }
 
 using Entry = decltype(&korrin_clip_library);

@@ -6,9 +6,10 @@
 namespace vb {
 
 ClipPlayer::ClipPlayer(std::unique_ptr<Clip> clip, Mode mode)
-    : clip_(std::move(clip)), mode_(mode), frameDuration_(clip_->FrameDuration())
+    : shared_(std::make_shared<Shared>()), clip_(*clip), mode_(mode), frameDuration_(clip->FrameDuration())
 {
-    CaptureFrame(shown_);
+    shared_->clip = std::move(clip);
+    CaptureFrame(clip_, shown_);
 }
 
 ClipPlayer::~ClipPlayer()
@@ -16,89 +17,100 @@ ClipPlayer::~ClipPlayer()
     StopThread(true);
 }
 
-void ClipPlayer::CaptureFrame(ClipFrame& into) const
+void ClipPlayer::CaptureFrame(const Clip& clip, ClipFrame& into)
 {
-    into.width = clip_->Width();
-    into.height = clip_->Height();
-    into.rgba = clip_->Rgba();
-    into.index = clip_->FrameIndex();
-    into.repeats = clip_->Repeats();
+    into.width = clip.Width();
+    into.height = clip.Height();
+    into.rgba = clip.Rgba();
+    into.index = clip.FrameIndex();
+    into.repeats = clip.Repeats();
 }
 
-bool ClipPlayer::Work(Job job, ClipFrame& into)
+bool ClipPlayer::Work(Clip& clip, Job job, ClipFrame& into)
 {
-    const bool ok = job == Job::Rewind ? clip_->Rewind() : clip_->Next();
-    CaptureFrame(into);
+    const bool ok = job == Job::Rewind ? clip.Rewind() : clip.Next();
+    CaptureFrame(clip, into);
     return ok;
 }
 
-void ClipPlayer::Run()
+void ClipPlayer::Run(std::shared_ptr<Shared> shared)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    Shared& s = *shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || job_ != Job::None; });
-        if (stopping_)
+        s.wake.wait(lock, [&s] { return s.stopping || s.job != Job::None; });
+        if (s.stopping)
             return;
-        const Job job = std::exchange(job_, Job::None);
-        const uint64_t generation = generation_;
-        busy_ = true;
+        const Job job = std::exchange(s.job, Job::None);
+        const uint64_t generation = s.generation;
+        s.busy = true;
         lock.unlock();
         ClipFrame frame;
-        const bool ok = Work(job, frame);
+        const bool ok = Work(*s.clip, job, frame);
         lock.lock();
-        busy_ = false;
-        if (generation == generation_)
-            result_ = Result{true, ok, std::move(frame)};
+        s.busy = false;
+        if (generation == s.generation)
+            s.result = Result{true, ok, std::move(frame)};
     }
 }
 
-void ClipPlayer::StopThread(bool interrupt)
+void ClipPlayer::StopThread(bool leave)
 {
     if (!thread_.joinable())
         return;
-    if (interrupt)
-        clip_->Interrupt();
+    if (leave)
+        clip_.Interrupt();
+    bool busy = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stopping = true;
+        busy = shared_->busy;
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
+    if (leave && busy) {
+        // The thread ends after the frame it is on and frees the decoder
+        // with the last hold on what it shares. An idle thread ends at once
+        // and is joined.
+        thread_.detach();
+        return;
+    }
     thread_.join();
-    stopping_ = false;
+    shared_->stopping = false;
 }
 
 void ClipPlayer::Ask(Job job)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = job;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->job = job;
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
 void ClipPlayer::Play()
 {
     if (mode_ == Mode::Inline || thread_.joinable())
         return;
+    Shared& s = *shared_;
     // A clip whose frames are all kept reads nothing: no thread for it,
     // once the thread has given what was asked of it.
-    if (clip_->FramesKept()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (job_ == Job::None && !result_.ready) {
+    if (clip_.FramesKept()) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.job == Job::None && !s.result.ready) {
             mode_ = Mode::Inline;
             return;
         }
     }
     try {
-        thread_ = std::thread(&ClipPlayer::Run, this);
+        thread_ = std::thread(&ClipPlayer::Run, shared_);
     } catch (const std::system_error&) {
         mode_ = Mode::Inline;  // no thread to be had: the steps decode
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!result_.ready && job_ == Job::None) {
-        job_ = Job::Next;
-        wake_.notify_one();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.result.ready && s.job == Job::None) {
+        s.job = Job::Next;
+        s.wake.notify_one();
     }
 }
 
@@ -110,15 +122,15 @@ void ClipPlayer::Pause()
 bool ClipPlayer::Restart()
 {
     if (mode_ == Mode::Inline) {
-        const bool ok = clip_->Rewind();
+        const bool ok = clip_.Rewind();
         if (ok)
-            CaptureFrame(shown_);
+            CaptureFrame(clip_, shown_);
         return ok;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++generation_;
-        result_ = Result{};
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        ++shared_->generation;
+        shared_->result = Result{};
     }
     Ask(Job::Rewind);
     return false;
@@ -127,36 +139,37 @@ bool ClipPlayer::Restart()
 ClipPlayer::Step ClipPlayer::Advance()
 {
     if (mode_ == Mode::Inline) {
-        if (!clip_->Next())
+        if (!clip_.Next())
             return Step::Ended;
-        CaptureFrame(shown_);
+        CaptureFrame(clip_, shown_);
         return Step::Shown;
     }
+    Shared& s = *shared_;
     Result taken;
     bool kept = false;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!result_.ready) {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (!s.result.ready) {
             // Nothing asked for yet (the thread was started after a step
             // that took the last frame ready): ask now.
-            if (job_ == Job::None && !busy_ && thread_.joinable()) {
-                job_ = Job::Next;
+            if (s.job == Job::None && !s.busy && thread_.joinable()) {
+                s.job = Job::Next;
                 lock.unlock();
-                wake_.notify_one();
+                s.wake.notify_one();
             }
             return Step::NotReady;
         }
-        taken = std::exchange(result_, Result{});
+        taken = std::exchange(s.result, Result{});
         // The thread is idle now: the decoder may be asked directly.
-        kept = clip_->FramesKept();
+        kept = clip_.FramesKept();
         if (taken.ok && !kept)
-            job_ = Job::Next;
+            s.job = Job::Next;
     }
     if (kept) {
         StopThread(false);
         mode_ = Mode::Inline;
     } else if (taken.ok) {
-        wake_.notify_one();
+        s.wake.notify_one();
     }
     if (!taken.ok)
         return Step::Ended;

@@ -11,6 +11,10 @@
 //   vb/clip.h) it ends, and the steps take the kept frames themselves.
 // - In the inline mode (the headless toolkit's) each step decodes its frame
 //   there and then, so that a virtual clock steps the clip exactly.
+// - A player that goes (the clip closed, another cell chosen, the window
+//   left) never waits for a frame its thread is decoding: the thread is told
+//   to stop and left to finish that frame; the decoder and everything the
+//   thread uses are its to free then.
 #pragma once
 
 #include "vb/clip_plugin.h"
@@ -21,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -42,12 +47,16 @@ public:
 
     // Shows the decoder's current frame; nothing runs until Play.
     ClipPlayer(std::unique_ptr<Clip> clip, Mode mode);
-    // Stops the thread, without waiting for the file.
+    // Tells the thread to stop and returns at once: neither the file nor a
+    // frame being decoded is waited for.
     ~ClipPlayer();
     ClipPlayer(const ClipPlayer&) = delete;
     ClipPlayer& operator=(const ClipPlayer&) = delete;
 
     const ClipFrame& Shown() const { return shown_; }
+    // The shown frame's pixels, given up (Shown().rgba is empty after): a
+    // large frame is handed on rather than copied on the window's thread.
+    std::vector<uint8_t> TakeShownPixels() { return std::move(shown_.rgba); }
     std::chrono::microseconds FrameDuration() const { return frameDuration_; }
 
     // Starts making the next frame ready (the background thread).
@@ -70,29 +79,38 @@ private:
         ClipFrame frame;
     };
 
-    void Run();
+    // What the thread shares with the player: the decoder and the jobs.
+    // The thread holds it too, so that a player that goes first leaves it
+    // to the thread.
+    struct Shared {
+        std::unique_ptr<Clip> clip;
+        std::mutex mutex;
+        std::condition_variable wake;
+        Job job = Job::None;      // the job asked for and not yet started
+        bool busy = false;        // the thread is on a job
+        uint64_t generation = 0;  // a restart makes earlier jobs' frames stale
+        bool stopping = false;
+        Result result;
+    };
+
+    static void Run(std::shared_ptr<Shared> shared);
     // Does a job on the decoder; the frame it leaves goes into `into`.
-    bool Work(Job job, ClipFrame& into);
-    void CaptureFrame(ClipFrame& into) const;
-    void StopThread(bool interrupt);
+    static bool Work(Clip& clip, Job job, ClipFrame& into);
+    static void CaptureFrame(const Clip& clip, ClipFrame& into);
+    // Ends the thread: once the frame it is making is ready, or (leave) at
+    // once, the file's reads failing from then on and a frame being made
+    // left to the thread to finish.
+    void StopThread(bool leave);
     // A job for the thread, started when it is not running.
     void Ask(Job job);
-    Step Take(Result& result);
 
-    std::unique_ptr<Clip> clip_;
+    std::shared_ptr<Shared> shared_;
+    Clip& clip_;
     Mode mode_;
     std::chrono::microseconds frameDuration_;
     ClipFrame shown_;
-    bool ended_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
     std::thread thread_;
-    Job job_ = Job::None;      // the job asked for and not yet started
-    bool busy_ = false;        // the thread is on a job
-    uint64_t generation_ = 0;  // a restart makes earlier jobs' frames stale
-    bool stopping_ = false;
-    Result result_;
 };
 
 }  // namespace vb

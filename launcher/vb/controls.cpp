@@ -1,11 +1,15 @@
 #include "vb/controls.h"
 
+#include "vb/app.h"
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
 
 namespace vb {
 
@@ -322,6 +326,27 @@ int64_t Animation::Repeats() const
     return player_ ? player_->Shown().repeats : 0;
 }
 
+namespace {
+
+// A clip in a codec the control does not play is refused with one line on
+// standard error (other bad clips fail quietly, as they always did); the same
+// line is not said twice in a row.
+void SayRefused(const std::string& path, const std::string& why)
+{
+    if (why.find(kNotAClipCodec) == std::string::npos)
+        return;
+    static std::mutex mutex;
+    static std::string last;
+    const std::string line = App.Title + ": " + path + ": " + why;
+    std::lock_guard lock(mutex);
+    if (line == last)
+        return;
+    last = line;
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
 void Animation::Open(std::string_view file)
 {
     BeforeService(Service::AnimationOpen);
@@ -333,11 +358,16 @@ void Animation::Open(std::string_view file)
     const Toolkit* toolkit = ActiveToolkit();
     const auto mode = toolkit && toolkit->DecodesClipsInBackground() ? ClipPlayer::Mode::Background
                                                                        : ClipPlayer::Mode::Inline;
+    // Opening reads the header and decodes the first frame: off the
+    // window's thread, which keeps drawing meanwhile.
+    std::unique_ptr<ClipPlayer> player;
     try {
-        player_ = std::make_unique<ClipPlayer>(OpenClipFile(path), mode);
-    } catch (const ClipError&) {
+        Await([&] { player = std::make_unique<ClipPlayer>(OpenClipFile(path), mode); });
+    } catch (const ClipError& e) {
+        SayRefused(path, e.what());
         Raise(err::InvalidFileFormat);
     }
+    player_ = std::move(player);
     file_ = path;
     ShowFrame();
     PropertyChanged(Prop::AnimationState);
@@ -406,8 +436,9 @@ void Animation::SyncPlayer()
 
 void Animation::ShowFrame()
 {
+    // Each frame is shown once: its pixels become the picture.
     const ClipFrame& shown = player_->Shown();
-    frame_ = vb::Picture::FromRgba(shown.width, shown.height, shown.rgba);
+    frame_ = vb::Picture::FromRgba(shown.width, shown.height, player_->TakeShownPixels());
     ComposeArea();
 }
 

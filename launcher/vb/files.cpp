@@ -1,7 +1,9 @@
 #include "vb/files.h"
 
+#include "vb/app.h"
 #include "vb/error.h"
 #include "vb/file_descriptor.h"
+#include "vb/package_file.h"
 #include "vb/paths.h"
 #include "vb/toolkit.h"
 
@@ -11,8 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -288,17 +292,12 @@ int64_t FileLen(std::string_view path)
     return static_cast<int64_t>(st.st_size);
 }
 
-void FileCopy(std::string_view source, std::string_view destination)
+namespace {
+
+// The copy of an open regular source to a destination's mapped path; a
+// source that turns out longer than `limit` while it is read is refused (75).
+void CopyOpenFile(const FileDescriptor& in, const struct stat& fromStat, const std::string& to, int64_t limit)
 {
-    BeforeService(Service::FileCopy);
-    const std::string from = MapPath(source);
-    const std::string to = MapPath(destination);
-
-    struct stat fromStat;
-    FileDescriptor in = OpenRegularFileForReading(from, fromStat);
-    if (!in.valid())
-        RaiseForErrno(errno, err::FileNotFound);
-
     struct stat toStat;
     if (stat(to.c_str(), &toStat) == 0) {
         if (!S_ISREG(toStat.st_mode) || access(to.c_str(), W_OK) != 0)
@@ -325,6 +324,7 @@ void FileCopy(std::string_view source, std::string_view destination)
     };
 
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[1 << 16]);
+    int64_t copied = 0;
     for (;;) {
         const ssize_t n = read(in.get(), buffer.get(), 1 << 16);
         if (n == 0)
@@ -334,6 +334,9 @@ void FileCopy(std::string_view source, std::string_view destination)
                 continue;
             discard(err::DeviceIO);
         }
+        copied += n;
+        if (copied > limit)
+            discard(err::PathFileAccess);
         if (!WriteAll(copy.fd.get(), buffer.get(), static_cast<size_t>(n)))
             discard(WriteErrorNumber(errno));
     }
@@ -366,6 +369,63 @@ void FileCopy(std::string_view source, std::string_view destination)
         Raise(err::DeviceIO);
 }
 
+}  // namespace
+
+void FileCopy(std::string_view source, std::string_view destination)
+{
+    BeforeService(Service::FileCopy);
+    const std::string from = MapPath(source);
+    const std::string to = MapPath(destination);
+    Await([&] {
+        struct stat fromStat;
+        const FileDescriptor in = OpenRegularFileForReading(from, fromStat);
+        if (!in.valid())
+            RaiseForErrno(errno, err::FileNotFound);
+        CopyOpenFile(in, fromStat, to, std::numeric_limits<int64_t>::max());
+    });
+}
+
+void FileCopyFromPackage(std::string_view source, std::string_view destination, int64_t maxBytes)
+{
+    BeforeService(Service::FileCopy);
+    const std::string from = MapPath(source);
+    const std::string to = MapPath(destination);
+    const std::string package = App.Path;
+    Await([&] {
+        std::optional<PackageFile> in = OpenInPackageForReading(package, from);
+        if (!in)
+            RaiseForErrno(errno, err::FileNotFound);
+        struct stat fromStat;
+        if (fstat(in->File.get(), &fromStat) != 0)
+            RaiseForErrno(errno, err::FileNotFound);
+        if (fromStat.st_size > maxBytes)
+            Raise(err::PathFileAccess);
+        CopyOpenFile(in->File, fromStat, to, maxBytes);
+    });
+}
+
+namespace {
+
+// Reads into `content` from `filled` on until it is full or the file ends;
+// the number of bytes it holds then.
+size_t ReadOn(int fd, std::vector<uint8_t>& content, size_t filled)
+{
+    while (filled < content.size()) {
+        const ssize_t n = pread(fd, content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Raise(err::PathFileAccess);
+        }
+        filled += static_cast<size_t>(n);
+    }
+    return filled;
+}
+
+}  // namespace
+
 std::vector<uint8_t> ReadWholeFile(std::string_view path)
 {
     BeforeService(Service::ReadFile);
@@ -390,18 +450,7 @@ std::vector<uint8_t> detail::ReadFileContent(std::string_view path)
         if (st.st_size > kMaxWholeFile)
             Raise(err::OutOfMemory);
         std::vector<uint8_t> content(static_cast<size_t>(st.st_size));
-        size_t filled = 0;
-        while (filled < content.size()) {
-            const ssize_t n = pread(fd.get(), content.data() + filled, content.size() - filled, static_cast<off_t>(filled));
-            if (n == 0)
-                break;  // it shrank: what is there is the file
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                Raise(err::PathFileAccess);
-            }
-            filled += static_cast<size_t>(n);
-        }
+        const size_t filled = ReadOn(fd.get(), content, 0);  // less when it shrank
         uint8_t probe;
         ssize_t more;
         do {
@@ -415,6 +464,39 @@ std::vector<uint8_t> detail::ReadFileContent(std::string_view path)
         }
     }
     Raise(err::PathFileAccess);
+}
+
+std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed)
+{
+    BeforeService(Service::ReadFile);
+    return detail::ReadFileStart(path, head, needed);
+}
+
+std::vector<uint8_t> detail::ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed)
+{
+    const std::string mapped = MapPath(path);
+    struct stat st;
+    FileDescriptor fd = OpenRegularFileForReading(mapped, st);
+    if (!fd.valid())
+        RaiseForErrno(errno, err::FileNotFound);
+    // The buffers follow what is wanted and what the file holds, never what
+    // its size claims: a sparse or growing file costs only what is read.
+    std::vector<uint8_t> content(head);
+    content.resize(ReadOn(fd.get(), content, 0));
+    if (content.size() < head)
+        return content;  // the whole file
+    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(st.st_size, 0));
+    const uint64_t wanted = needed(content, size);
+    if (wanted > static_cast<uint64_t>(kMaxWholeFile))
+        Raise(err::OutOfMemory);
+    if (wanted <= content.size()) {
+        content.resize(static_cast<size_t>(wanted));
+        return content;
+    }
+    const size_t filled = content.size();
+    content.resize(static_cast<size_t>(std::min<uint64_t>(wanted, std::max<uint64_t>(size, filled))));
+    content.resize(ReadOn(fd.get(), content, filled));
+    return content;
 }
 
 }  // namespace vb

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +49,16 @@ int64_t FileLen(std::string_view path);
 // under a name of its own ("NAME.copy-" and six letters) the next copy to
 // the same destination removes, but never the file of a copy another
 // launcher is still making (each copy holds a lock, flock, on its file).
+// The copy runs through the toolkit's Await: the window's thread never waits
+// on it.
 void FileCopy(std::string_view source, std::string_view destination);
+
+// FileCopy of a file of the package: the source must be a regular file in the
+// package folder (App.Path) or beneath it, after the package's link rules
+// (package_file.h: no link leads out of it), and hold at most maxBytes. Any
+// other source is refused before anything is made: 53 as a missing file, 75
+// when it is no regular file or larger. Everything else as FileCopy.
+void FileCopyFromPackage(std::string_view source, std::string_view destination, int64_t maxBytes);
 
 // The whole content of a file, opened for reading only and without waiting
 // (a missing file is never created). 53 when it is missing, 75 for anything
@@ -56,10 +67,24 @@ void FileCopy(std::string_view source, std::string_view destination);
 // size.
 std::vector<uint8_t> ReadWholeFile(std::string_view path);
 
+// What a reader needs of a file whose first bytes say how long it may be:
+// given those bytes and the file's size when it was opened, how many bytes
+// from the file's start it can need in all.
+using NeededBytes = std::function<uint64_t(std::span<const uint8_t> start, uint64_t fileSize)>;
+
+// The start of a file, opened as ReadWholeFile opens it: first at most `head`
+// bytes, then, as `needed` says of them, up to that many bytes from the start
+// in all. A file longer than that is read no further, however long it claims
+// or is; a shorter one is read whole. The same errors as ReadWholeFile, 7 when
+// more than 1 GiB is needed.
+std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed);
+
 namespace detail {
 // ReadWholeFile without its fault-injection point, for other services that
 // read files (LoadPicture) and have their own.
 std::vector<uint8_t> ReadFileContent(std::string_view path);
+// The same for ReadFileStart.
+std::vector<uint8_t> ReadFileStart(std::string_view path, size_t head, const NeededBytes& needed);
 }  // namespace detail
 
 }  // namespace vb

@@ -162,9 +162,8 @@ std::string ShownPath(int fd, const std::string& asked)
     return path;
 }
 
-}  // namespace
-
-std::optional<PackageFile> OpenInPackage(const std::string& packageFolder, const std::string& path)
+// The walk itself; `reading` asks for the found file open for reading.
+std::optional<PackageFile> Open(const std::string& packageFolder, const std::string& path, bool reading)
 {
     if (path.empty())
         return Fail(ENOENT);
@@ -211,12 +210,40 @@ std::optional<PackageFile> OpenInPackage(const std::string& packageFolder, const
             return Fail(ENOENT);  // a file where a folder should be
         } else if (!walk.Inside()) {
             return Fail(ENOENT);  // the file lies outside the package
-        } else {
+        } else if (!reading) {
             std::string shown = ShownPath(next.get(), path);
             return PackageFile{std::move(next), std::move(shown)};
+        } else {
+            // Opened again from the same folder, never following a link and
+            // never waiting, and taken only when it is the file just checked.
+            if (!S_ISREG(st.st_mode))
+                return Fail(EINVAL);
+            FileDescriptor file(openat(walk.Here(), step.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+            struct stat opened;
+            if (!file.valid() || fstat(file.get(), &opened) != 0)
+                return Fail(ENOENT);
+            if (!S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+                return Fail(EINVAL);
+            const int flags = fcntl(file.get(), F_GETFL);
+            if (flags < 0 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+                return Fail(EINVAL);
+            std::string shown = ShownPath(file.get(), path);
+            return PackageFile{std::move(file), std::move(shown)};
         }
     }
     return Fail(EISDIR);
+}
+
+}  // namespace
+
+std::optional<PackageFile> OpenInPackage(const std::string& packageFolder, const std::string& path)
+{
+    return Open(packageFolder, path, false);
+}
+
+std::optional<PackageFile> OpenInPackageForReading(const std::string& packageFolder, const std::string& path)
+{
+    return Open(packageFolder, path, true);
 }
 
 }  // namespace vb

@@ -39,4 +39,10 @@ struct PackageFile {
 // in a folder (EISDIR).
 std::optional<PackageFile> OpenInPackage(const std::string& packageFolder, const std::string& path);
 
+// The same for a regular file to be read: File is open for reading (opened
+// without waiting, from the folder the walk checked, and known to be the
+// regular file found there). Anything else fails as a missing file does,
+// with EINVAL for what is not a regular file.
+std::optional<PackageFile> OpenInPackageForReading(const std::string& packageFolder, const std::string& path);
+
 }  // namespace vb

@@ -111,7 +111,10 @@ Picture LoadPicture()
 Picture LoadPicture(std::string_view path)
 {
     BeforeService(Service::LoadPicture);
-    const std::vector<uint8_t> file = detail::ReadFileContent(path);
+    // Read no further than its headers allow: a picture followed by a
+    // gigabyte of anything costs what the picture needs.
+    const std::vector<uint8_t> file =
+        detail::ReadFileStart(path, bmp::kHeadBytes, [](std::span<const uint8_t> start, uint64_t) { return bmp::NeededSize(start); });
     return LoadPictureFromMemory(file);
 }
 

@@ -92,6 +92,14 @@ void BeforeService(Service service)
         g_toolkit->BeforeService(service);
 }
 
+void Await(const std::function<void()>& work)
+{
+    if (g_toolkit)
+        g_toolkit->Await(work);
+    else
+        work();
+}
+
 int MsgBox(const std::string& prompt)
 {
     if (g_toolkit)

@@ -65,6 +65,11 @@ public:
     virtual void ProgramEnding() = 0;
     // Called by a service before it acts; may raise vb::Error.
     virtual void BeforeService(Service) {}
+    // Runs a service's work that waits on files (a copy and its flush) and
+    // returns when it is done, handing on what it raises. The real windows
+    // run it on a thread of its own and keep drawing meanwhile, taking no
+    // input, as under a message box; tests run it in place.
+    virtual void Await(const std::function<void()>& work) { work(); }
 
 protected:
     Toolkit();
@@ -74,6 +79,10 @@ protected:
 Toolkit* ActiveToolkit();
 // The installed toolkit; raises a std::logic_error when there is none.
 Toolkit& CurrentToolkit();
+
+// Runs a service's work through the installed toolkit's Await (off the
+// window's thread with the real windows), or in place without a toolkit.
+void Await(const std::function<void()>& work);
 
 // Runs one event procedure as the toolkit's event loop does. End stops the
 // program; a vb::Error that reaches here is shown in a message box

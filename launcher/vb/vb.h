@@ -13,7 +13,8 @@
 //   error.h     vb::Error, vb::Err, skip mode (vb::SkipMode, vb::ResumeNext,
 //               vb::ResumeNextCondition), vb::End
 //   toolkit.h   MsgBox, vb::Run<F>(), the toolkit interface
-//   files.h     ChDir, CurDir, GetAttr, FileLen, FileCopy, ReadWholeFile
+//   files.h     ChDir, CurDir, GetAttr, FileLen, FileCopy, FileCopyFromPackage,
+//               ReadWholeFile, ReadFileStart
 //   shell.h     Shell and how a command line is split and its program found
 //   paths.h     how Windows paths map onto the file system
 //   app.h       App (Path, Title, version) and Environ

@@ -11,7 +11,12 @@
 //   at its edges, with nothing (alpha 0) beside it: checked pixel for pixel
 //   against a plain model;
 // - the frame period lies within the limits whatever rate the header gives
-//   (zero, huge), and playing advances one frame per period, repeating.
+//   (zero, huge), and playing advances one frame per period, repeating;
+// - memory is bounded as the launcher bounds it: no single allocation above
+//   the largest block FFmpeg may take (kMaxFfmpegBlock), and the process
+//   within kMaxRssMb, so that a clip making FFmpeg allocate block after block
+//   (a decoder per stream, each at its bitstream's own frame size) is found
+//   as a crash. Both are libFuzzer's own limits, set here unless given.
 #include "vb/clip.h"
 #include "vb/headless.h"
 #include "vb/vb.h"
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +38,9 @@ constexpr int kAreaWidth = 321;
 constexpr int kAreaHeight = 241;
 // Frames played after the open.
 constexpr int kSteps = 4;
+// The process's memory at the most: the sanitizers' own share and a few of
+// the largest frames.
+constexpr int kMaxRssMb = 1024;
 
 class ClipWindow : public vb::Form {
 public:
@@ -74,9 +83,25 @@ void CheckPictures(const vb::Animation& clip)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     vb::UseClipLibrary(vb::DecoderLibrary());
+    // libFuzzer reads its options after this: add ours where the command
+    // line gives none of its own.
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static std::string malloc = "-malloc_limit_mb=" + std::to_string(vb::kMaxFfmpegBlock >> 20);
+    static std::string rss = "-rss_limit_mb=" + std::to_string(kMaxRssMb);
+    auto given = [&](const char* flag) {
+        return std::any_of(arguments.begin(), arguments.end(),
+                           [&](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+    };
+    if (!given("-malloc_limit_mb="))
+        arguments.insert(arguments.begin() + 1, malloc.data());
+    if (!given("-rss_limit_mb="))
+        arguments.insert(arguments.begin() + 1, rss.data());
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
     return 0;
 }
 

@@ -22,6 +22,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -537,6 +540,27 @@ TEST_F(MainWindowTest, LeavingReleasesTheSoundServiceOnlyWhenItStarted)
 
 // ------------------------------------------------------------ DirectX installation
 
+void Resize(const std::string& path, int64_t size)
+{
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+}
+
+// The applet replaced by a link to `target`, written with `text` unless empty.
+void LinkApplet(MainWindowTest& t, const std::string& target, const std::string& text)
+{
+    if (!text.empty())
+        WriteFile(target, text);
+    const std::string applet = t.appDir + "/directx/directx.cpl";
+    std::filesystem::remove(applet);
+    std::filesystem::create_symlink(target, applet);
+}
+
+void MakeFifo(const std::string& path)
+{
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
 struct InstallCase {
     const char* name;
     std::function<void(MainWindowTest&)> arrange;
@@ -561,12 +585,26 @@ TEST_F(MainWindowTest, TheInstallButtonCopiesTheAppletOnlyWhenMissingOrEmptyThen
          [](MainWindowTest& t) { std::filesystem::remove(t.appDir + "/directx/dxsetup"); }, "applet", false},
         {"no directx folder", [](MainWindowTest& t) { std::filesystem::remove_all(t.appDir + "/directx"); },
          std::nullopt, false},
+        // Sources that are not the package's applet are not copied, and the
+        // installer still starts.
+        {"an applet of 16 MiB, the most", [](MainWindowTest& t) { Resize(t.appDir + "/directx/directx.cpl", 16 << 20); },
+         std::string("applet") + std::string((16 << 20) - 6, '\0'), true},
+        {"an applet of 16 MiB and a byte",
+         [](MainWindowTest& t) { Resize(t.appDir + "/directx/directx.cpl", (16 << 20) + 1); }, std::nullopt, true},
+        {"a link to a file outside the package",
+         [](MainWindowTest& t) { LinkApplet(t, t.windir + "/outside.cpl", "outside"); }, std::nullopt, true},
+        {"a link to the kernel's page map", [](MainWindowTest& t) { LinkApplet(t, "/proc/self/pagemap", ""); },
+         std::nullopt, true},
+        {"a link to another file of the package",
+         [](MainWindowTest& t) { LinkApplet(t, t.appDir + "/setup/applet.cpl", "packaged"); }, "packaged", true},
+        {"a FIFO", [](MainWindowTest& t) { MakeFifo(t.appDir + "/directx/directx.cpl"); }, std::nullopt, true},
     };
     for (const InstallCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(windir);
         MakeDir(windir + "/system");
         MakeDir(appDir + "/directx");
+        std::filesystem::remove(appDir + "/directx/directx.cpl");  // a link or FIFO of the case before
         WriteFile(appDir + "/directx/directx.cpl", std::string("applet"));
         WriteProgram(appDir + "/directx/dxsetup", kProgram);
         c.arrange(*this);
@@ -576,7 +614,9 @@ TEST_F(MainWindowTest, TheInstallButtonCopiesTheAppletOnlyWhenMissingOrEmptyThen
 
         if (c.copyAfter) {
             ASSERT_TRUE(std::filesystem::exists(dst));
-            EXPECT_EQ(vbtest::ReadText(dst), *c.copyAfter);
+            const std::string copy = vbtest::ReadText(dst);
+            // Compared whole, shown in part: the largest is 16 MiB.
+            EXPECT_TRUE(copy == *c.copyAfter) << copy.size() << " bytes: " << copy.substr(0, 20);
         } else {
             EXPECT_FALSE(std::filesystem::exists(dst));
         }

@@ -1,5 +1,6 @@
 // The clip control on the headless toolkit: open, play on the virtual clock,
 // repeat, close, Visible, failures, paths, and what the area shows.
+#include "vb/clip.h"
 #include "vb/headless.h"
 #include "vb/vb.h"
 
@@ -200,6 +201,30 @@ TEST_F(ClipControlTest, AClipThatCannotBeOpenedRaisesAndLeavesTheAreaEmpty)
         EXPECT_TRUE(Clip().Area().IsEmpty());
         EXPECT_THROW(Clip().Play(), vb::Error);
     }
+}
+
+// A clip in a codec the control does not play is refused like any bad clip,
+// and one line on standard error names it and its codec; opening it again
+// does not say it again. Other bad clips say nothing.
+TEST_F(ClipControlTest, AClipInAnotherCodecIsRefusedWithOneLine)
+{
+    if (!cliptest::HaveFfmpeg())
+        GTEST_SKIP() << "the ffmpeg command is not installed";
+    ASSERT_TRUE(cliptest::FfmpegMake("-f lavfi -i testsrc=size=64x48:rate=10 -frames:v 2 -c:v mjpeg", dir_ / "m.avi"));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        try {
+            Clip().Open("m.avi");
+            ADD_FAILURE() << "the open went through";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number, vb::err::InvalidFileFormat);
+        }
+    }
+    EXPECT_THROW(Clip().Open("text.avi"), vb::Error);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "korrindemo: m.avi: the clip's video is mjpeg, " + std::string(vb::kNotAClipCodec) +
+                        " (RLE, Video-1, Cinepak or uncompressed)\n");
+    EXPECT_TRUE(Clip().Area().IsEmpty());
 }
 
 TEST_F(ClipControlTest, AFailedOpenUnderSkipModeIsPassedOverAsTheGridDoes)

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +161,74 @@ TEST(ClipPlayer, ARestartWhilePausedAsTheFramesBecameKeptStillShowsTheFirstFrame
     EXPECT_EQ(player.Shown().index, 0);
     EXPECT_EQ(StepToNextFrame(player), ClipPlayer::Step::Shown);
     EXPECT_EQ(player.Shown().index, 1);
+}
+
+// A clip whose next frame takes until the test lets it go, as a large frame
+// of a slow codec would; it says when it is freed.
+class HeldClip : public vb::Clip {
+public:
+    struct Latch {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool decoding = false;
+        bool released = false;
+        std::atomic<bool> freed = false;
+    };
+    explicit HeldClip(std::shared_ptr<Latch> latch) : latch_(std::move(latch)) {}
+    ~HeldClip() override { latch_->freed = true; }
+
+    int Width() const override { return 1; }
+    int Height() const override { return 1; }
+    const std::vector<uint8_t>& Rgba() const override { return rgba_; }
+    std::chrono::microseconds FrameDuration() const override { return std::chrono::milliseconds(100); }
+    int64_t FrameIndex() const override { return index_; }
+    int64_t Repeats() const override { return 0; }
+    int64_t FramesPerPass() const override { return 0; }
+    int64_t BytesRead() const override { return 0; }
+    bool FramesKept() const override { return false; }
+    bool Next() override
+    {
+        std::unique_lock lock(latch_->mutex);
+        latch_->decoding = true;
+        latch_->changed.notify_all();
+        latch_->changed.wait(lock, [&] { return latch_->released; });
+        ++index_;
+        return true;
+    }
+    bool Rewind() override { return true; }
+    void Interrupt() override {}  // a decode in progress does not read
+
+private:
+    std::shared_ptr<Latch> latch_;
+    std::vector<uint8_t> rgba_ = std::vector<uint8_t>(4, 255);
+    int64_t index_ = 0;
+};
+
+// The player goes while its thread is in the middle of a frame: it returns
+// without waiting for the frame, and the thread frees the clip once done.
+TEST(ClipPlayer, GoingNeverWaitsForAFrameBeingDecoded)
+{
+    auto latch = std::make_shared<HeldClip::Latch>();
+    auto player = std::make_unique<ClipPlayer>(std::make_unique<HeldClip>(latch), ClipPlayer::Mode::Background);
+    player->Play();
+    {
+        std::unique_lock lock(latch->mutex);
+        ASSERT_TRUE(latch->changed.wait_for(lock, std::chrono::seconds(10), [&] { return latch->decoding; }))
+            << "the thread did not start on a frame";
+    }
+    auto going = std::async(std::launch::async, [&] { player.reset(); });
+    const bool returned = going.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the player waited for the frame";
+    EXPECT_FALSE(latch->freed) << "the clip went while its frame was being decoded";
+    {
+        std::lock_guard lock(latch->mutex);
+        latch->released = true;
+    }
+    latch->changed.notify_all();
+    going.wait();
+    for (int i = 0; i < 1000 && !latch->freed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(latch->freed) << "the thread did not free the clip";
 }
 
 }  // namespace

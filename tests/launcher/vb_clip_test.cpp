@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,74 @@ TEST_F(ClipDecoderFfmpeg, ClipsMadeByFfmpegDecodeAsFfmpegDecodesThem)
         EXPECT_EQ(clip->FramesPerPass(), 5);
         EXPECT_TRUE(Joined(pass) == expected) << "the frames differ from ffmpeg's";
     }
+}
+
+// Every video encoder ffmpeg offers writes a clip of two frames where it can
+// (four at a time; uncompressed frames as BGR, without the experimental
+// tags ffmpeg's own reader does not know). A clip whose container names a clip codec may open (many
+// encoders' clips are marked as uncompressed frames, and then their bytes are
+// read as such, within the header's size); every other codec is refused
+// from the clip's headers, before any of its frames is decoded.
+TEST_F(ClipDecoderFfmpeg, OnlyTheCodecsOfSuchClipsOpenAndEveryOtherIsRefusedFromItsHeaders)
+{
+    const std::string folder = dir_ / "clips";
+    std::filesystem::create_directory(folder);
+    const std::string command =
+        "ffmpeg -hide_banner -encoders 2>/dev/null | awk '$1 ~ /^V/ {print $2}' | grep -v '^=' | "
+        "xargs -P 4 -I {} sh -c 'set -- -strict experimental; [ {} = rawvideo ] && set -- -pix_fmt bgr24; "
+        "timeout 60 ffmpeg -nostdin -hide_banner -loglevel quiet -y -f lavfi -i testsrc=size=64x48:rate=10 "
+        "-frames:v 2 -c:v {} $@ " + cliptest::Quote(folder) + "/{}.avi || rm -f " +
+        cliptest::Quote(folder) + "/{}.avi'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> clipCodecs = {"rawvideo", "msvideo1", "cinepak", "msrle"};
+    auto isClipCodec = [&](const std::string& name) {
+        return std::find(clipCodecs.begin(), clipCodecs.end(), name) != clipCodecs.end();
+    };
+    std::vector<std::string> opened;
+    std::vector<std::string> refused;
+    std::map<std::string, std::string> why;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string encoder = entry.path().stem().string();
+        // The codec the clip's container names, as ffprobe reads it (it
+        // names none for a clip it cannot read itself).
+        auto declared = [&] { return cliptest::FfprobeStream(entry.path().string(), "codec_name"); };
+        try {
+            auto clip = vb::ClipDecoder::OpenFile(entry.path().string());
+            EXPECT_TRUE(isClipCodec(declared())) << encoder << " opened as " << declared();
+            EXPECT_EQ(clip->Width(), 64) << encoder;
+            opened.push_back(encoder);
+        } catch (const vb::ClipError& e) {
+            why[encoder] = e.what();
+            const bool byCodec = std::string(e.what()).find("not a codec of such clips") != std::string::npos;
+            if (!byCodec) {
+                const std::string named = declared();
+                EXPECT_TRUE(named.empty() || isClipCodec(named)) << encoder << " (" << named << "): " << e.what();
+            }
+            if (byCodec)
+                refused.push_back(encoder);
+        }
+    }
+    std::sort(opened.begin(), opened.end());
+    for (const char* needed : {"cinepak", "msvideo1", "rawvideo"})
+        EXPECT_TRUE(std::binary_search(opened.begin(), opened.end(), std::string(needed))) << needed << ": " << why[needed];
+    for (const char* modern : {"libx264", "libvpx-vp9", "jpeg2000", "ffv1", "mjpeg", "prores", "huffyuv", "snow"})
+        EXPECT_TRUE(std::find(refused.begin(), refused.end(), modern) != refused.end()) << modern << ": " << why[modern];
+}
+
+// A clip whose first video stream is in another codec and whose second is a
+// clip codec plays the second; streams it does not show are never decoded.
+TEST_F(ClipDecoderFfmpeg, TheFirstStreamInAClipCodecPlaysAndTheOthersAreNotRead)
+{
+    const std::string path = dir_ / "clip.avi";
+    ASSERT_TRUE(cliptest::FfmpegMake("-f lavfi -i testsrc=size=64x64:rate=10:duration=0.3 "
+                                     "-f lavfi -i testsrc2=size=96x80:rate=10:duration=0.3 -f lavfi -i sine=duration=0.3 "
+                                     "-map 0 -map 1 -map 2 -c:v:0 libx264 -c:v:1 msvideo1 -c:a pcm_s16le",
+                                     path));
+    auto clip = vb::ClipDecoder::OpenFile(path);
+    EXPECT_EQ(clip->Width(), 96);
+    EXPECT_EQ(clip->Height(), 80);
+    const Frames pass = OnePass(*clip);
+    EXPECT_EQ(pass.size(), 3u);
 }
 
 TEST_F(ClipDecoderFfmpeg, OurRunLengthAndRawClipsDecodeAsFfmpegDecodesThem)

@@ -1,10 +1,16 @@
+#include "vb/bmp.h"
 #include "vb/headless.h"
 #include "vb/vb.h"
 
+#include "vb_bmp_test_support.h"
 #include "vb_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +91,56 @@ TEST(LoadPicture, FailuresOfTheLoadingStep)
     };
     for (const auto& [path, number] : cases)
         EXPECT_EQ(ErrorNumberOf([&] { vb::LoadPicture(path); }), number) << path;
+}
+
+// A file of the given bytes followed by a hole up to one gigabyte more: it
+// costs no disk, and reading it would cost a gigabyte.
+void WriteWithSparseTail(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    WriteFile(path, bytes);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes.size()) + (off_t{1} << 30)), 0);
+}
+
+TEST(LoadPicture, AFileIsReadNoFurtherThanItsHeadersAllow)
+{
+    TempDir dir;
+    constexpr uint64_t kEnough = 64 * 1024;  // the largest picture here is far smaller
+    // Every kind of picture the reader takes, each followed by a gigabyte:
+    // the picture is the same, and little more than it is read.
+    for (const bmptest::GoodCase& c : bmptest::GoodCases()) {
+        // An RLE stream that stops without its end mark would take the
+        // zeros after it for commands: such a file has no room after it.
+        std::vector<uint8_t> withZeros = c.file;
+        withZeros.resize(withZeros.size() + 64);
+        if (!vb::bmp::Decode(withZeros))
+            continue;
+        const std::string path = dir / "picture.bmp";
+        WriteWithSparseTail(path, c.file);
+        const uint64_t before = vbtest::BytesRead();
+        vb::Picture picture;
+        EXPECT_EQ(ErrorNumberOf([&] { picture = vb::LoadPicture(path); }), 0) << c.name;
+        const uint64_t read = vbtest::BytesRead() - before;
+        EXPECT_LE(read, kEnough) << c.name;
+        ASSERT_FALSE(picture.IsEmpty()) << c.name;
+        ASSERT_EQ(picture.Width(), c.width) << c.name;
+        ASSERT_EQ(picture.Height(), c.height) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(picture.PixelAt(x, y), c.expected(x, y)) << c.name << " at " << x << ", " << y;
+    }
+    // Headers that would have the whole gigabyte read: pixels said to begin
+    // deep inside it, or a picture larger than the reader takes.
+    std::vector<uint8_t> lateOffset = SmallBitmap();
+    bmptest::Put32(lateOffset, 10, 1u << 29);
+    std::vector<uint8_t> huge = SmallBitmap();
+    bmptest::Put32(huge, 18, 16385);
+    for (const auto& [what, file] : {std::pair{"pixels half a gigabyte in", lateOffset}, std::pair{"too large", huge}}) {
+        const std::string path = dir / "lying.bmp";
+        WriteWithSparseTail(path, file);
+        const uint64_t before = vbtest::BytesRead();
+        EXPECT_EQ(ErrorNumberOf([&] { vb::LoadPicture(path); }), 481) << what;
+        EXPECT_LE(vbtest::BytesRead() - before, kEnough) << what;
+    }
 }
 
 TEST(LoadPicture, WithoutANameIsTheEmptyPicture)

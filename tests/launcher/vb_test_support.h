@@ -85,6 +85,18 @@ inline std::string CurrentDir()
     return fs::current_path().string();
 }
 
+// The bytes this process has read so far (read and pread, from any file).
+inline uint64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
 // Restores the current directory when it goes.
 class CwdGuard {
 public:

@@ -18,10 +18,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -622,6 +625,58 @@ TEST_F(WaveLoaderTest, FourFilesClaimingHugeLengthsLoadInAFewMegabytesOnOpenAl)
         std::_Exit(status);
     };
     EXPECT_EXIT(inChild(), ::testing::ExitedWithCode(0), "");
+}
+
+// Sample data above 64 MiB (the length's, as far as the file holds them) is
+// refused before any of it is read, with the creation's message for the
+// location asked for; up to that it loads. A file longer than its samples (a
+// gigabyte of hole after them here) is read to their end and no further.
+TEST_F(WaveLoaderTest, SamplesAreBoundedAndAFileIsReadNoFurtherThanItsSamples)
+{
+    constexpr uint64_t kHole = uint64_t{1} << 30;
+    constexpr uint32_t kLimit = 64u << 20;
+    struct Case {
+        const char* what;
+        uint32_t claimed;
+        int32_t flags;
+        std::optional<int16_t> result;
+        std::vector<std::string> messages;
+        uint64_t bufferBytes;
+        uint64_t mostRead;
+    } cases[] = {
+        {"a short sound", 1000, kHardware3D, 1, {}, 1000, 64 * 1024},
+        {"the limit itself, held by the hole", kLimit, kSoftware3D, 2, {}, kLimit, kLimit + 64 * 1024},
+        {"one byte more, hardware", kLimit + 1, kHardware3D, -2, {kSoftwareError + "7) Out of memory"}, 0, 64 * 1024},
+        {"one byte more, software", kLimit + 1, kSoftware3D, -1, {kCreateError + "7) Out of memory"}, 0, 64 * 1024},
+        {"the most a data chunk may claim", 0xFFFFFFFFu, kHardware3D, -2, {kSoftwareError + "7) Out of memory"}, 0,
+         64 * 1024},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        const size_t boxesBefore = tk.MessageBoxes().size();
+        Bytes file = CanonicalWave(1, 22050, 8, SampleBytes(1000, 3));
+        for (int k = 0; k < 4; ++k)
+            file[40 + k] = static_cast<uint8_t>(c.claimed >> (8 * k));
+        vbtest::WriteFile(folder / "demo3a.wav", file);
+        ASSERT_EQ(truncate((folder / "demo3a.wav").c_str(), static_cast<off_t>(file.size() + kHole)), 0);
+        const uint64_t before = vbtest::BytesRead();
+        const Outcome out = LoadNamed("demo3a.wav", c.flags);
+        const uint64_t read = vbtest::BytesRead() - before;
+        ASSERT_FALSE(out.error) << c.what;
+        EXPECT_EQ(out.result, c.result) << c.what;
+        const std::vector<std::string> boxes = Messages();
+        EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore), boxes.end()),
+                  c.messages)
+            << c.what;
+        EXPECT_LE(read, c.mostRead) << c.what;
+        if (c.bufferBytes == 0) {
+            EXPECT_EQ(buffer, nullptr) << c.what;
+        } else {
+            ASSERT_NE(buffer, nullptr) << c.what;
+            EXPECT_EQ(Contents().size(), c.bufferBytes) << c.what;
+            EXPECT_TRUE(std::equal(Contents().begin(), Contents().begin() + 1000, file.begin() + 44)) << c.what;
+        }
+    }
 }
 
 TEST_F(WaveLoaderTest, AFormatRecordOrLengthCutOffIsTakenAsFarAsItGoesAndZeroBeyond)

@@ -16,9 +16,12 @@
 #include <wayland-client.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace vb {
 
@@ -50,6 +53,28 @@ void AnimationCallback(void* data)
     // rate; the frame may stop the clip, which removes this.
     Fl::repeat_timeout(Seconds(clip->FramePeriod()), AnimationCallback, clip);
     Dispatch([clip] { clip->NextFrame(); });
+}
+
+// While a service's work runs elsewhere the windows draw but take no
+// input: a click or key would run event procedures in the middle of the one
+// that waits, which the windows' code never expects.
+int SwallowInput(int event, Fl_Window* window)
+{
+    switch (event) {
+    case FL_PUSH:
+    case FL_RELEASE:
+    case FL_DRAG:
+    case FL_MOUSEWHEEL:
+    case FL_KEYDOWN:
+    case FL_KEYUP:
+    case FL_SHORTCUT:
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_RELEASE:
+    case FL_PASTE:
+    case FL_CLOSE: return 1;
+    default: return Fl::handle_(event, window);
+    }
 }
 
 }  // namespace
@@ -162,6 +187,29 @@ void FltkToolkit::ProgramEnding()
 {
     Fl::remove_timeout(TimerCallback);
     Fl::remove_timeout(AnimationCallback);
+}
+
+void FltkToolkit::Await(const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        Fl::awake();
+    });
+    const Fl_Event_Dispatch saved = Fl::event_dispatch();
+    Fl::event_dispatch(SwallowInput);
+    while (!done)
+        Fl::wait();
+    Fl::event_dispatch(saved);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace vb

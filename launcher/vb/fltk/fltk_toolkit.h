@@ -50,6 +50,7 @@ public:
     bool DecodesClipsInBackground() const override { return true; }
     int64_t StartProgram(const ProgramStart&) override;
     void ProgramEnding() override;
+    void Await(const std::function<void()>& work) override;
 };
 
 }  // namespace vb

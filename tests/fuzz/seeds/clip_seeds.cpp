@@ -1,11 +1,14 @@
 // launcher_clip_fuzz: small AVI files from our own writer, one for each path
 // the clip control takes (uncompressed and run-length frames, palette
 // changes, no index, frames smaller than, equal to and larger than the
-// 321 x 241 area, rates of zero, huge and tiny).
+// 321 x 241 area, rates of zero, huge and tiny), and one with more streams
+// than the one it shows: an H.264 video stream that claims 64 x 64 and a
+// sound stream, the way a clip in a codec the control refuses begins.
 #include "seeds.h"
 
 #include "avi_write.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +75,80 @@ Bytes Palette(int shift)
     return rgb;
 }
 
+void Put32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t Get32(const Bytes& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void Append(Bytes& b, const char* tag)
+{
+    b.insert(b.end(), tag, tag + 4);
+}
+
+void Append32(Bytes& b, uint32_t v)
+{
+    b.resize(b.size() + 4);
+    Put32(b, b.size() - 4, v);
+}
+
+// A 'strl' list: its 56-byte stream header and its format.
+Bytes StreamList(const char* type, const char* handler, uint32_t rate, const Bytes& format)
+{
+    Bytes strh;
+    Append(strh, type);
+    Append(strh, handler);
+    for (uint32_t v : {0u, 0u, 0u, 1u, rate, 0u, 1u, 0u, 0xFFFFFFFFu, 0u, 0u, 0u})
+        Append32(strh, v);  // flags .. sample size, then the frame rectangle
+    Bytes list;
+    Append(list, "LIST");
+    Append32(list, static_cast<uint32_t>(4 + 8 + strh.size() + 8 + format.size()));
+    Append(list, "strl");
+    Append(list, "strh");
+    Append32(list, static_cast<uint32_t>(strh.size()));
+    list.insert(list.end(), strh.begin(), strh.end());
+    Append(list, "strf");
+    Append32(list, static_cast<uint32_t>(format.size()));
+    list.insert(list.end(), format.begin(), format.end());
+    return list;
+}
+
+// Our writer's clip with two more streams after its own in the header list
+// 'hdrl': their chunks are not there, as a writer that stopped early leaves
+// them; the fuzzer makes its own.
+Bytes WithMoreStreams(Bytes avi)
+{
+    Bytes h264;  // BITMAPINFOHEADER: 64 x 64, 24 bits, 'H264'
+    for (uint32_t v : {40u, 64u, 64u})
+        Append32(h264, v);
+    Append32(h264, 1u | 24u << 16);
+    Append(h264, "H264");
+    for (int i = 0; i < 5; ++i)
+        Append32(h264, 0);
+    Bytes pcm;  // WAVEFORMATEX: 8-bit mono PCM at 8000 Hz
+    Append32(pcm, 1u | 1u << 16);
+    Append32(pcm, 8000);
+    Append32(pcm, 8000);
+    Append32(pcm, 1u | 8u << 16);
+    Bytes more = StreamList("vids", "H264", 15, h264);
+    const Bytes sound = StreamList("auds", "\0\0\0\0", 8000, pcm);
+    more.insert(more.end(), sound.begin(), sound.end());
+    // RIFF 'AVI ', LIST (its size) 'hdrl', 'avih' with the stream count 24
+    // bytes into it.
+    const size_t hdrlEnd = 12 + 8 + Get32(avi, 16);
+    avi.insert(avi.begin() + static_cast<std::ptrdiff_t>(hdrlEnd), more.begin(), more.end());
+    Put32(avi, 4, Get32(avi, 4) + static_cast<uint32_t>(more.size()));
+    Put32(avi, 16, Get32(avi, 16) + static_cast<uint32_t>(more.size()));
+    Put32(avi, 24 + 8 + 24, 3);
+    return avi;
+}
+
 }  // namespace
 
 namespace seeds {
@@ -96,6 +173,11 @@ std::vector<Seed> ClipSeeds()
                           korrin::EncodeAvi8(seed.width, seed.height, seed.rate, seed.scale, frames, palette.data(),
                                              256, options)});
     }
+    std::vector<Bytes> frames;
+    for (int f = 0; f < 2; ++f)
+        frames.push_back(Frame(16, 8, f, false));
+    corpus.push_back({"rle_more_streams.avi",
+                      WithMoreStreams(korrin::EncodeAvi8(16, 8, 15, 1, frames, palette.data(), 256, true))});
     return corpus;
 }
 
